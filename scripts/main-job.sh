@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the programs and runs the collector's main job on the emulated machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)"
+if [ -x tests/lab/main-job.sh ]; then
+  exec bash tests/lab/main-job.sh build/default
+fi
+echo "The emulated machine is not built yet."
