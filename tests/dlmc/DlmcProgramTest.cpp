@@ -1,0 +1,334 @@
+// The built dlmc against simulated drives: what it prints, which commands it
+// sends, and what image the drive ends up with.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DlmcOutput.h"
+#include "ProcessRunner.h"
+#include "SimMachine.h"
+
+namespace {
+
+const std::string kCyan = "\x1b[1;36m", kRed = "\x1b[1;31m", kGreen = "\x1b[1;32m", kBlue = "\x1b[1;34m",
+                  kReset = "\x1b[m";
+const std::string kNoSuitable = kGreen + "It is the latest FW or cannot find the suitable FW!!\n" + kReset;
+const std::string kFail = kRed + "Download Microcode fail !! \n" + kReset;
+const std::string kDone = kGreen + "Download Microcode done !! \n" + kReset;
+const std::string kBanner =
+    std::string(60, '*') + "\n* Halvorne Microcode Download V2.4.0            DATE *\n" + std::string(60, '*') + "\n";
+
+// The SATA drive of most cases: segmented mode, 256 decimal gigabytes.
+const std::string kDrive =
+    "node /dev/sdb sata model=\"SIM MC DRIVE\" serial=MC0001 fw=AB12CD capacity=256060514304\n"
+    "node /dev/sdb microcode image_out={dir}/drive.img\n";
+const std::string kWholeImageDrive =
+    "node /dev/sdb sata model=\"SIM MC DRIVE\" serial=MC0001 fw=AB12CD mode3=0 capacity=256060514304\n"
+    "node /dev/sdb microcode image_out={dir}/drive.img\n";
+
+std::string Line(const std::string& colour, const std::string& text) { return colour + text + "\n" + kReset; }
+
+// The identity lines as shown, texts padded as IDENTIFY holds them.
+std::string Identity(const std::string& colour) {
+    return Line(colour, "Model Name : SIM MC DRIVE" + std::string(28, ' ') + " ") +
+           Line(colour, "Serial Num : MC0001" + std::string(14, ' ') + " ") + Line(colour, "FW Version : AB12CD   ");
+}
+
+std::string Bytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 13 + i / 512);
+    return bytes;
+}
+
+struct Case {
+    const char* name;
+    std::string fixture;                  // "{dir}" is the test's directory
+    std::vector<std::string> args;        // after the program name
+    std::map<std::string, size_t> files;  // image files made in the directory, by size
+    std::string commands;                 // ATA opcodes sent, in order
+    std::string tail;                     // what the output ends with, after the banner
+    std::vector<std::string> notShown;
+    std::string image;  // file whose bytes the drive must hold afterwards
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+    return text;
+}
+
+// "EC B0 84 92 ..." from the command log file.
+std::string Opcodes(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line, opcodes;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
+        if (fields.size() < 3) continue;
+        std::vector<uint8_t> cdb = sim::FromHex(fields[2]);
+        uint8_t op = cdb.size() >= 16 && cdb[0] == 0x85 ? cdb[14] : cdb.size() >= 10 ? cdb[9] : 0;
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X", op);
+        opcodes += (opcodes.empty() ? "" : " ") + std::string(text);
+    }
+    return opcodes;
+}
+
+// The output with the build date as DATE and line numbers as N.
+std::string Normalized(const std::string& out) {
+    std::string text = WithoutLineNumbers(out);
+    size_t at = text.find("            ") + 12;
+    if (text.size() > at + 10 && text[at + 4] == '/' && text[at + 7] == '/') text.replace(at, 10, "DATE");
+    return text;
+}
+
+void RunCase(const Case& c) {
+    SCOPED_TRACE(c.name);
+    twtest::TempDir dir;
+    twtest::WriteFile(dir.file("fixture"), Replace(c.fixture, "{dir}", dir.path()));
+    for (const auto& f : c.files) {
+        std::string path = dir.file(f.first);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        twtest::WriteFile(path, Bytes(f.second));
+    }
+    std::vector<std::string> argv = {TW_DLMC_BIN};
+    for (const auto& a : c.args) argv.push_back(a);
+    twtest::ProcessOptions options;
+    options.env = twtest::SimulatedDriveEnv(dir.file("fixture"), dir.file("log"));
+    options.workDir = dir.path();
+    twtest::ProcessResult r = twtest::RunProgram(argv, options);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(Opcodes(twtest::ReadFile(dir.file("log"))), c.commands);
+    std::string out = Normalized(r.out);
+    ASSERT_EQ(out.compare(0, kBanner.size(), kBanner), 0) << out;
+    std::string after = out.substr(kBanner.size());
+    EXPECT_TRUE(after.size() >= c.tail.size() &&
+                after.compare(after.size() - c.tail.size(), c.tail.size(), c.tail) == 0)
+        << "expected the output to end with\n"
+        << c.tail << "\ngot\n"
+        << after;
+    for (const auto& text : c.notShown) EXPECT_EQ(after.find(text), std::string::npos) << text << "\n" << after;
+    if (!c.image.empty()) {
+        EXPECT_TRUE(twtest::ReadFile(dir.file("drive.img")) == twtest::ReadFile(dir.file(c.image)))
+            << "the drive holds another image";
+    }
+}
+
+TEST(DlmcProgramTest, CommandLinesThatOnlyGetTheUsage) {
+    const std::string usage = std::string("Syntax: ") + TW_DLMC_BIN + " [-option ...] \nSample: " + TW_DLMC_BIN +
+                              " -d /dev/sda   \nOption:                  \n  -d : device            \n"
+                              "  -f : FW bin file       \n  -v : FW verify         \n";
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"-d"},
+        {"-t", "5", "-d", "/dev/sdb"},
+        {"-h", "-d", "/dev/sdb"},
+        {"-d", "/dev/sdb", "-x"},
+        {"-d", "/dev/sdb", "-f"},
+        {"-d", "/dev/sdb", "-v", "123456789"},
+        {"-d", "/dev/sdb" + std::string(60, 'b'), "-f", "fw.bin"},
+        {"-d", "/dev/sdb", "-f", std::string(128, 'f')},
+    };
+    for (const auto& args : cases) {
+        // The whole output is the banner and the usage.
+        RunCase({"usage", kDrive, args, {}, "", usage, {"[os_linux]"}, ""});
+    }
+}
+
+TEST(DlmcProgramTest, Downloads) {
+    const std::string shown = Identity(kCyan) + Line(kCyan, "Capacity   : 256.060516 ");
+    const std::string mode3 = shown + Line(kCyan, "MCDL Mode  : 3 ");
+    const std::string after = std::string(60, '-') + "\n" + kDone + Identity(kBlue);
+    const std::string sent = "[os_linux][set_wp_sata():#N] error = 5, Input/output error !!\n";
+    const Case cases[] = {
+        {"segments",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 20 * 512}},
+         "EC B0 84 92 92 92 EC B0",
+         mode3 + after,
+         {},
+         "fw.bin"},
+        {"whole image",
+         kWholeImageDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 300 * 512}},
+         "EC B0 84 92 EC B0",
+         shown + Line(kCyan, "MCDL Mode  : 7 ") + after,
+         {},
+         "fw.bin"},
+        {"image chosen by revision and capacity",
+         kDrive,
+         {"-d", "/dev/sdb", "-v", "AB12CE"},
+         {{"AB12CD  /MICROCODE_M256.bin", 16 * 512}},
+         "EC B0 84 92 92 EC B0",
+         mode3 + after,
+         {},
+         "AB12CD  /MICROCODE_M256.bin"},
+        {"-v of another letter case",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin", "-v", "ab12cd"},
+         {{"fw.bin", 8 * 512}},
+         "EC B0 84 92 EC B0",
+         mode3 + after,
+         {},
+         "fw.bin"},
+        // Only the SMART sector failed: the identity is not shown, the download goes ahead.
+        {"SMART READ DATA aborted",
+         "node /dev/sdb sata model=\"SIM MC DRIVE\" serial=MC0001 fw=AB12CD abort=B0\nnode /dev/sdb microcode\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 512}},
+         "EC B0 84 92 EC B0",
+         after,
+         {"MCDL"},
+         ""},
+        // The write-protect command's outcome does not stop the run.
+        {"write protect aborted",
+         "node /dev/sdb sata model=\"SIM MC DRIVE\" serial=MC0001 fw=AB12CD abort=84\n"
+         "node /dev/sdb microcode capacity=256060514304\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 512}},
+         "EC B0 84 92 EC B0",
+         mode3 + sent + after,
+         {},
+         ""},
+    };
+    for (const auto& c : cases) RunCase(c);
+}
+
+TEST(DlmcProgramTest, RunsThatEndBeforeTheDownload) {
+    const std::string mode3 =
+        Identity(kCyan) + Line(kCyan, "Capacity   : 256.060516 ") + Line(kCyan, "MCDL Mode  : 3 ");
+    const Case cases[] = {
+        {"no device given",
+         kDrive,
+         {"-f", "fw.bin", "-v", "X"},
+         {{"fw.bin", 512}},
+         "",
+         "[os_linux][get_devic_info():#N] Open  fail !!\n",
+         {},
+         ""},
+        {"-v equal to the trimmed revision",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin", "-v", "AB12CD"},
+         {{"fw.bin", 512}},
+         "EC B0",
+         mode3 + kNoSuitable,
+         {},
+         ""},
+        {"no default image", kDrive, {"-d", "/dev/sdb", "-v", "X"}, {}, "EC B0", mode3 + kNoSuitable, {}, ""},
+        {"revision unsafe as a path",
+         "node /dev/sdb sata fw=../../tm\nnode /dev/sdb microcode\n",
+         {"-d", "/dev/sdb", "-v", "X"},
+         {{"tm/MICROCODE_M512.bin", 512}},
+         "EC B0",
+         Line(kCyan, "MCDL Mode  : 3 ") + kNoSuitable,
+         {},
+         ""},
+        {"capacity unreadable",
+         "node /dev/sdb sata fw=AB12CD\nnode /dev/sdb microcode block=0\n",
+         {"-d", "/dev/sdb", "-v", "X"},
+         {{"AB12CD  /MICROCODE_M-1.bin", 512}, {"AB12CD  /MICROCODE_M0.bin", 512}},
+         "EC B0",
+         Line(kCyan, "Capacity   : -1.000000 ") + Line(kCyan, "MCDL Mode  : 3 ") + kNoSuitable,
+         {},
+         ""},
+        {"image file missing",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "nosuch.bin"},
+         {},
+         "EC B0",
+         mode3 + Line(kRed, "Open nosuch.bin file fail !! "),
+         {},
+         ""},
+        {"image file is a directory",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "."},
+         {},
+         "EC B0",
+         mode3 + Line(kRed, "Open . file fail !! "),
+         {},
+         ""},
+        {"IDENTIFY aborted",
+         "node /dev/sdb sata abort=EC\nnode /dev/sdb microcode\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 512}},
+         "EC B0",
+         "[os_linux][get_devic_info():#N] Err: Input/output error \n",
+         {},
+         ""},
+        // Written without the reset sequence.
+        {"download not supported",
+         "node /dev/sdb sata dlmc=0\nnode /dev/sdb microcode\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 512}},
+         "EC B0",
+         Line(kCyan, "Capacity   : 512.110168 ") + kRed + "DOWNLOAD MICROCODE : not supported by device\n",
+         {},
+         ""},
+    };
+    for (const auto& c : cases) RunCase(c);
+}
+
+TEST(DlmcProgramTest, ImagesTheCommandCannotCarryAreRefusedBeforeAnyCommand) {
+    const std::string drive7 = "node /dev/sdb sata mode3=0\nnode /dev/sdb microcode\n";
+    const Case cases[] = {
+        {"empty",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 0}},
+         "EC B0",
+         Line(kRed, "Bin file fw.bin is empty ") + kFail,
+         {},
+         ""},
+        {"partial block",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 5000}},
+         "EC B0",
+         Line(kRed, "Bin file fw.bin is not a whole number of 512-byte blocks ") + kFail,
+         {},
+         ""},
+        {"65536 blocks in one command",
+         drive7,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 65536u * 512}},
+         "EC B0",
+         Line(kRed, "Bin file fw.bin has more blocks than DOWNLOAD MICROCODE can carry ") + kFail,
+         {},
+         ""},
+    };
+    for (const auto& c : cases) RunCase(c);
+}
+
+TEST(DlmcProgramTest, ADriveThatRejectsADownloadIsAFailure) {
+    const Case cases[] = {
+        {"segment in the middle",
+         kDrive + "node /dev/sdb microcode reject_offset=8\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 24 * 512}},
+         "EC B0 84 92 92",
+         "[os_linux][dlmc_mode_3():#N] Err: Input/output error \n" + kFail,
+         {"done"},
+         ""},
+        // QEMU's disk: data-in replies as ABORTED COMMAND with status 58h, and
+        // DOWNLOAD MICROCODE aborted with error 04h and status 41h.
+        {"QEMU disk aborts DOWNLOAD MICROCODE",
+         "node /dev/sdb sata fw=AB12CD mode3=0\nnode /dev/sdb microcode qemu=1 reject_offset=0\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 4096}},
+         "EC B0 84 92",
+         Line(kCyan, "MCDL Mode  : 7 ") + "[os_linux][dlmc_mode_7():#N] Err: Input/output error \n" + kFail,
+         {"done", "bad/missing"},
+         ""},
+    };
+    for (const auto& c : cases) RunCase(c);
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "DlmcOutput.h"
+#include "MicrocodeDrive.h"
+#include "SatDrive.h"
+#include "SimMachine.h"
+#include "os_linux.h"
+#include "write_protect_key.h"
+
+namespace {
+
+const char* const kPath = "/dev/sdb";
+
+std::string Hex(const std::vector<uint8_t>& bytes) { return sim::ToHex(bytes); }
+
+std::vector<uint8_t> Pattern(size_t size) {
+    std::vector<uint8_t> bytes(size);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 31 + i / 512);
+    return bytes;
+}
+
+bin_info Image(std::vector<uint8_t>& bytes) {
+    bin_info image{};
+    image.bin_size = static_cast<uint32_t>(bytes.size());
+    image.bin_data = bytes.data();
+    return image;
+}
+
+class OsLinuxTest : public testing::Test {
+protected:
+    void SetUp() override {
+        sim::SataModel model;
+        model.model = "SIM MICROCODE DRIVE";
+        model.serial = "MC0001";
+        model.firmware = "AB12CD";
+        drive = std::make_shared<sim::SatDrive>(model);
+        drive->setCapacityBytes(256060514304ULL);
+        sim::Install(kPath, drive);
+        state = sim::AttachMicrocode(*drive);
+    }
+    void TearDown() override {
+        EXPECT_EQ(sim::OpenDescriptorCount(), 0) << "a descriptor outlived its call";
+        sim::Reset();
+    }
+
+    // The command blocks sent, as hex.
+    static std::vector<std::string> Sent() {
+        std::vector<std::string> cdbs;
+        for (const auto& c : sim::CommandLog()) cdbs.push_back(Hex(c.command));
+        return cdbs;
+    }
+
+    std::shared_ptr<sim::SatDrive> drive;
+    std::shared_ptr<sim::MicrocodeState> state;
+};
+
+const std::string kIdentifyCdb = "a1082d0001000000e0ec000000000000";
+const std::string kSmartCdb = "a1082dd001004fc2e0b0000000000000";
+
+TEST_F(OsLinuxTest, DriveInformationIsReadWithIdentifyAndSmart) {
+    dlmc_dev_info info;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_devic_info(kPath, &info), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(Sent(), (std::vector<std::string>{kIdentifyCdb, kSmartCdb}));
+    EXPECT_STREQ(info.model_name, "SIM MICROCODE DRIVE                     ");
+    EXPECT_STREQ(info.serial_num, "MC0001              ");
+    EXPECT_STREQ(info.fw_version, "AB12CD  ");
+    char capacity[32];
+    std::snprintf(capacity, sizeof capacity, "%f", static_cast<double>(info.capacity_gb));
+    EXPECT_STREQ(capacity, "256.060516");
+    EXPECT_TRUE(info.dlmc_support);
+    EXPECT_EQ(info.dlmc_mode, 3);
+    EXPECT_EQ(std::memcmp(info.identify_data, sim::BuildIdentifySector(drive->model()).data(), 512), 0);
+    EXPECT_EQ(std::memcmp(info.smart_data, sim::BuildSmartDataSector(drive->model().smart).data(), 512), 0);
+}
+
+TEST_F(OsLinuxTest, FailedReadsAreReported) {
+    struct Case {
+        const char* name;
+        std::function<void(sim::SatDrive&)> setup;
+        bool result_ok;
+        bool identified;  // the record holds the drive's identity
+        float capacity;
+        const char* output;  // pattern of what is printed
+    } cases[] = {
+        {"identify aborted", [](sim::SatDrive& d) { d.abortCommand(0xEC); }, false, false, 0.0f,
+         "[os_linux][get_devic_info():#N] Err: Input/output error \n"},
+        {"identify ioctl fails",
+         [](sim::SatDrive& d) {
+             d.setHandler(0xEC, [](const sim::AtaRequest&) { return sim::AtaReply::IoctlFailure(EINVAL); });
+         },
+         false, false, 0.0f, "[os_linux][get_devic_info():#N] Err: Invalid argument \n"},
+        {"smart aborted", [](sim::SatDrive& d) { d.abortCommand(0xB0); }, false, true, 256.060516f, ""},
+        {"size unreadable", [](sim::SatDrive& d) { d.setBlockDevice(false); }, true, true, -1.0f,
+         "[os_linux][get_capacity():#N] Err: Inappropriate ioctl for device \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        c.setup(*drive);
+        dlmc_dev_info info;
+        testing::internal::CaptureStdout();
+        int result = get_devic_info(kPath, &info);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(WithoutLineNumbers(out), c.output);
+        EXPECT_EQ(result == 0, c.result_ok);
+        // SMART READ DATA goes out whether or not IDENTIFY did.
+        EXPECT_EQ(Sent(), (std::vector<std::string>{kIdentifyCdb, kSmartCdb}));
+        EXPECT_EQ(info.dlmc_support, c.identified);
+        EXPECT_EQ(info.fw_version[0] != '\0', c.identified);
+        EXPECT_FLOAT_EQ(info.capacity_gb, c.capacity);
+        sim::Reset();
+    }
+}
+
+TEST_F(OsLinuxTest, ANodeThatIsNotScsiGenericFailsIdentify) {
+    drive->model().sg = false;
+    dlmc_dev_info info;
+    testing::internal::CaptureStdout();
+    EXPECT_NE(get_devic_info(kPath, &info), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(WithoutLineNumbers(out), "[os_linux][get_devic_info():#N] Err: Inappropriate ioctl for device \n");
+    EXPECT_FALSE(info.dlmc_support);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_devic_info("/dev/sdz", &info), -1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(WithoutLineNumbers(out), "[os_linux][get_devic_info():#N] Open /dev/sdz fail !!\n");
+}
+
+TEST_F(OsLinuxTest, QemuDataInRepliesCountAsSuccess) {
+    auto qemu = std::make_shared<sim::QemuSatDrive>(drive->model());
+    sim::Install(kPath, qemu);
+    dlmc_dev_info info;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(get_devic_info(kPath, &info), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_STREQ(info.fw_version, "AB12CD  ");
+}
+
+TEST_F(OsLinuxTest, WriteProtectSendsTheKeyWithZeroData) {
+    set_write_protect(kPath, 1);
+    set_write_protect(kPath, 0);
+    auto log = sim::CommandLog();
+    ASSERT_EQ(log.size(), 2u);
+    std::string key = Hex({kWriteProtectKey});
+    EXPECT_EQ(Hex(log[0].command), "a10a2501" + key + "000000a084000000000000");
+    EXPECT_EQ(Hex(log[1].command), "a10a2500" + key + "000000a084000000000000");
+    EXPECT_EQ(log[0].dataOut, std::vector<uint8_t>(512, 0));
+    EXPECT_EQ(state->writeProtect, 0);
+    EXPECT_TRUE(state->violations.empty());
+    EXPECT_EQ(drive->requests()[0].timeoutMs, 1000u);
+
+    testing::internal::CaptureStdout();
+    drive->abortCommand(0x84);
+    set_write_protect(kPath, 1);
+    sim::Remove(kPath);
+    set_write_protect(kPath, 1);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(WithoutLineNumbers(out),
+              "[os_linux][set_wp_sata():#N] error = 5, Input/output error !!\n"
+              "[os_linux][set_write_protect():#N] error = 2, No such file or directory !!\n");
+}
+
+// Segments sent for an image: (offset, blocks) pairs, and the drive's copy of it.
+TEST_F(OsLinuxTest, SegmentedDownloadSendsEightBlocksAtATime) {
+    struct Case {
+        size_t size;
+        std::vector<std::pair<uint32_t, uint32_t>> segments;
+    } cases[] = {
+        {512, {{0, 1}}},
+        {8192, {{0, 8}, {8, 8}}},
+        {9 * 512, {{0, 8}, {8, 1}}},
+        {272 * 512, {}},  // 34 segments up to offset 264
+    };
+    for (uint32_t offset = 0; offset < 272; offset += 8) cases[3].segments.push_back({offset, 8});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        SetUp();
+        std::vector<uint8_t> bytes = Pattern(c.size);
+        EXPECT_EQ(download_microcode(kPath, 3, Image(bytes)), 0);
+        ASSERT_EQ(state->segments.size(), c.segments.size());
+        for (size_t i = 0; i < c.segments.size(); ++i) {
+            EXPECT_EQ(state->segments[i].offset, c.segments[i].first);
+            EXPECT_EQ(state->segments[i].blocks, c.segments[i].second);
+            EXPECT_EQ(state->segments[i].subcommand, 0x03);
+        }
+        EXPECT_TRUE(state->violations.empty()) << state->violations.front();
+        EXPECT_EQ(state->image, bytes);
+        for (const auto& r : drive->requests()) EXPECT_GE(r.timeoutMs, 10000u);
+        sim::Reset();
+    }
+}
+
+TEST_F(OsLinuxTest, WholeImageDownloadIsOneCommand) {
+    std::vector<uint8_t> bytes = Pattern(300 * 512);
+    EXPECT_EQ(download_microcode(kPath, 7, Image(bytes)), 0);
+    auto log = sim::CommandLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(Hex(log[0].command), "850b250007002c000100000000e09200");
+    EXPECT_EQ(log[0].dataOut.size(), 153600u);
+    EXPECT_EQ(state->image, bytes);
+}
+
+TEST_F(OsLinuxTest, ARejectedSegmentEndsTheDownload) {
+    state->rejectOffset = 16;
+    std::vector<uint8_t> bytes = Pattern(40 * 512);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(download_microcode(kPath, 3, Image(bytes)), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(WithoutLineNumbers(out), "[os_linux][dlmc_mode_3():#N] Err: Input/output error \n");
+    ASSERT_EQ(state->segments.size(), 3u);
+    EXPECT_EQ(state->segments[2].offset, 16u);
+    EXPECT_FALSE(state->segments[2].accepted);
+}
+
+TEST_F(OsLinuxTest, DownloadsThatCannotStartSendNothing) {
+    std::vector<uint8_t> small = Pattern(300);
+    std::vector<uint8_t> partial = Pattern(5000);
+    std::vector<uint8_t> empty;
+    std::vector<uint8_t> large(65537u * 512);
+    std::vector<uint8_t> good = Pattern(1024);
+    struct Case {
+        const char* name;
+        const char* path;
+        int mode;
+        std::vector<uint8_t>* bytes;
+        const char* output;
+    } cases[] = {
+        {"unknown mode", kPath, 5, &good, "[os_linux][download_microcode():#N] Unknow download microcode mode 5 \n"},
+        {"under one block", kPath, 3, &small, ""},
+        {"empty, whole image", kPath, 7, &empty, ""},
+        // A partial last block is neither cut off nor sent beyond the block count.
+        {"partial block, segments", kPath, 3, &partial, ""},
+        {"partial block, whole image", kPath, 7, &partial, ""},
+        {"offsets beyond 16 bits", kPath, 3, &large, ""},
+        {"blocks beyond 16 bits", kPath, 7, &large, ""},
+        {"no node, segments", "/dev/sdz", 3, &good, "[os_linux][dlmc_mode_3():#N] Err: No such file or directory \n"},
+        {"no node, whole image", "/dev/sdz", 7, &good,
+         "[os_linux][dlmc_mode_7():#N] Err: No such file or directory \n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        EXPECT_NE(download_microcode(c.path, c.mode, Image(*c.bytes)), 0);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(WithoutLineNumbers(out), c.output);
+        EXPECT_TRUE(sim::CommandLog().empty());
+    }
+}
+
+TEST_F(OsLinuxTest, AnAbortedWholeImageIsAFailure) {
+    drive->abortCommand(0x92);
+    std::vector<uint8_t> bytes = Pattern(4096);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(download_microcode(kPath, 7, Image(bytes)), 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(WithoutLineNumbers(out), "[os_linux][dlmc_mode_7():#N] Err: Input/output error \n");
+}
+
+}  // namespace
