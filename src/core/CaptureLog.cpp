@@ -1,0 +1,213 @@
+#include "core/CaptureLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+#include <vector>
+
+#include "nvme/NvmeData.h"
+#include "utility/misc/ConsistencyCheck.h"
+#include "utility/misc/HexFormatter.h"
+#include "utility/misc/MiscUtil.h"
+#include "utility/misc/SystemUtil.h"
+
+namespace {
+
+constexpr int kKelvinOffset = 273;
+constexpr int kTemperatureSensorCount = 8;
+
+const char* Tag(bool now) { return now ? "logNow" : "log"; }
+
+// A 16-bit little-endian field of any declared shape (array of two bytes or a
+// 16-bit number) read byte by byte.
+template <typename Field>
+int ReadLe16Field(const Field& field) {
+    static_assert(sizeof(Field) == 2, "16-bit field");
+    unsigned char bytes[2];
+    std::memcpy(bytes, &field, sizeof bytes);
+    return bytes[0] | (bytes[1] << 8);
+}
+
+template <typename Value>
+void Pair(std::ostream& out, const char* label, const Value& value) {
+    out << label << ';' << value << ';';
+}
+
+const std::string& ElementOrEmpty(const std::vector<std::string>& list, std::size_t i) {
+    static const std::string kEmpty;
+    return i < list.size() ? list[i] : kEmpty;
+}
+
+enum class eAppendResult : std::uint8_t { Written, OpenFailed, WriteFailed };
+
+// Appends each record with one write of its own, so that the text of one
+// record is never split between calls. Stops at the first failed write and
+// never repeats it: a repeated write could add the record twice.
+eAppendResult AppendRecords(const std::string& path, const std::vector<std::string>& records, int attempts) {
+    int fd = -1;
+    for (int attempt = 1;; ++attempt) {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) break;
+        if (attempt >= attempts) return eAppendResult::OpenFailed;
+        SystemUtil::SystemSleepMillisecond(kLogOpenRetryMilliseconds);
+    }
+    bool written = true;
+    for (const std::string& record : records) {
+        if (record.empty()) continue;
+        const ssize_t n = ::write(fd, record.data(), record.size());
+        if (n < 0 || static_cast<std::size_t>(n) != record.size()) {
+            written = false;
+            break;
+        }
+    }
+    if (::close(fd) != 0) written = false;
+    return written ? eAppendResult::Written : eAppendResult::WriteFailed;
+}
+
+bool ReportAppend(eAppendResult result, bool endOnFailure) {
+    if (result == eAppendResult::Written) return true;
+    std::fputs("Error: Write log failed\n", stdout);
+    std::fflush(stdout);
+    if (endOnFailure) std::exit(1);
+    return false;
+}
+
+}  // namespace
+
+std::string ToString(const sSmartInfo& smart) {
+    std::ostringstream out;
+    for (auto iter = smart.attributes.begin(); iter != smart.attributes.end(); ++iter) {
+        const sAttribute& attr = iter->second;
+        TW_CHECK(iter->first == attr.ID, "./core/CoreData", 1369);
+        out << static_cast<unsigned>(attr.ID) << ';' << attr.name << ';' << attr.rawHigh << ';' << attr.rawLow << ';'
+            << static_cast<unsigned>(attr.value) << ';' << static_cast<unsigned>(attr.worst) << ';'
+            << static_cast<unsigned>(attr.threshold) << ';';
+    }
+    return out.str();
+}
+
+std::string ToString(const sIdentifyInfo& info) {
+    std::ostringstream out;
+    out << info.name << ';' << info.model << ';' << info.serial << ';' << info.version << ';' << info.userCap << ';';
+    return out.str();
+}
+
+std::string ToString(const sDriveInfo& drive, bool now) {
+    std::ostringstream out;
+    out << Tag(now) << ';' << drive.identify.serial << ';' << drive.captureTime << ';' << ToString(drive.identify)
+        << ToString(drive.smartInfo);
+    return out.str();
+}
+
+std::string ToString(const std::list<sDriveInfo>& drives, bool now) {
+    std::string text;
+    for (const sDriveInfo& drive : drives) text += ToString(drive, now) + '\n';
+    return text;
+}
+
+std::string ToString(const NvmeDevice& device, bool now) {
+    const NvmeIdenStr& id = device.identity;
+    const smart_log_t& log = device.smartLog;
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(0);
+    out << Tag(now) << ';' << id.serial << ';' << device.time << ';' << id.node << ';' << id.model << ';' << id.firmware
+        << ';';
+    Pair(out, "Capacity", id.capacity / 1e9);
+    Pair(out, "Critical_Warning", static_cast<unsigned>(log.critical_warning));
+    Pair(out, "Temperature", ReadLe16Field(log.temperature) - kKelvinOffset);
+    Pair(out, "Available_Spare", static_cast<unsigned>(log.avail_spare));
+    Pair(out, "Available_Spare_Threshold", static_cast<unsigned>(log.spare_thresh));
+    Pair(out, "Percentage_Used", static_cast<unsigned>(log.percent_used));
+    Pair(out, "Data_Units_Read", log.data_units_read);
+    Pair(out, "Data_Units_Written", log.data_units_written);
+    Pair(out, "Host_Read_Commands", log.host_reads);
+    Pair(out, "Host_Write_Commands", log.host_writes);
+    Pair(out, "Controller_Busy_Time", log.ctrl_busy_time);
+    Pair(out, "Power_Cycles", log.power_cycles);
+    Pair(out, "Power_On_Hours", log.power_on_hours);
+    Pair(out, "Unsafe_Shutdowns", log.unsafe_shutdowns);
+    Pair(out, "Media_Errors", log.media_errors);
+    Pair(out, "Num_Err_Log_Entries", log.num_err_log_entries);
+    Pair(out, "Warning_Temperature_Time", static_cast<unsigned>(log.warning_temp_time));
+    Pair(out, "Critical_Composite_Temperature_Time", static_cast<unsigned>(log.critical_comp_time));
+    for (int i = 0; i < kTemperatureSensorCount; ++i) {
+        const int sensor = ReadLe16Field(log.temp_sensor[i]);
+        out << "Temperature_Sensor_" << i << ';';
+        if (sensor == 0) {
+            out << "NC";
+        } else {
+            out << sensor - kKelvinOffset;
+        }
+        out << ';';
+    }
+    Pair(out, "Thermal_Management_T1_Trans_Count", static_cast<unsigned>(log.thm_temp1_trans_count));
+    Pair(out, "Thermal_Management_T2_Trans_Count", static_cast<unsigned>(log.thm_temp2_trans_count));
+    Pair(out, "Thermal_Management_T1_Total_Time", static_cast<unsigned>(log.thm_temp1_total_time));
+    Pair(out, "Thermal_Management_T2_Total_Time", static_cast<unsigned>(log.thm_temp2_total_time));
+    Pair(out, "Reversed_1", log.nandwrite);
+    out << '\n';
+    return out.str();
+}
+
+std::string ToString(const sRawDriveInfo& raw) {
+    std::ostringstream out;
+    out << raw.captureTime << ';' << raw.source << ";\n";
+    for (const unsigned char* sector : {raw.identify, raw.smartData, raw.smartThreshold}) {
+        out << HexFormatter::ToHexString(sector, kRawSectorSize) << '\n';
+    }
+    return out.str();
+}
+
+std::string ToString(const std::list<sRawDriveInfo>& raws) {
+    std::string text;
+    for (const sRawDriveInfo& raw : raws) text += ToString(raw) + '\n';
+    return text;
+}
+
+std::string ToString(const sHeaderLogData& header) {
+    static const char* const kKeys[] = {"model", "port", "SN", "type", "identify", "firmwareSlot"};
+    const std::vector<std::string>* const lists[] = {&header.model, &header.port,     &header.SN,
+                                                     &header.type,  &header.identify, &header.firmwareSlot};
+    std::ostringstream out;
+    out << "header;{\"session\":{\"testName\":\"" << header.testName << "\",\"dateTime\":\""
+        << MiscUtil::FormatTime("%s", "%Y-%m-%d %X", static_cast<long>(header.dateTime)) << "\"},";
+    out << "\"devices\":[";
+    const std::size_t devices = header.model.size();
+    for (std::size_t i = 0; i < devices; ++i) {
+        out << '{';
+        for (std::size_t k = 0; k < 6; ++k) {
+            if (k != 0) out << ',';
+            out << '"' << kKeys[k] << "\":\"" << ElementOrEmpty(*lists[k], i) << '"';
+        }
+        out << (i + 1 == devices ? "}" : "},");
+    }
+    out << "]}\n";
+    return out.str();
+}
+
+bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now) {
+    std::vector<std::string> lines;
+    lines.reserve(drives.size());
+    for (const sDriveInfo& drive : drives) lines.push_back(ToString(drive, now) + '\n');
+    return ReportAppend(AppendRecords(path, lines, kLogOpenAttempts), now);
+}
+
+bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now) {
+    return ReportAppend(AppendRecords(path, {ToString(device, now)}, kLogOpenAttempts), now);
+}
+
+bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path) {
+    std::vector<std::string> blocks;
+    blocks.reserve(raws.size());
+    for (const sRawDriveInfo& raw : raws) blocks.push_back(ToString(raw) + '\n');
+    return ReportAppend(AppendRecords(path, blocks, kLogOpenAttempts), false);
+}
+
+bool AppendHeader(const sHeaderLogData& header, const std::string& path) {
+    return AppendRecords(path, {ToString(header)}, 1) == eAppendResult::Written;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The capture log: text forms of capture lines, raw blocks and the session
+// header, and the appenders that add them to the append-only log file.
+
+#include <list>
+#include <string>
+
+#include "core/CoreData.h"
+
+struct NvmeDevice;
+
+// Attempts to open the log before a write is given up.
+constexpr int kLogOpenAttempts = 10;
+constexpr unsigned int kLogOpenRetryMilliseconds = 100;
+
+// Text forms. Capture lines use "logNow" as their tag when `now` is set.
+std::string ToString(const sSmartInfo& smart);
+std::string ToString(const sIdentifyInfo& info);
+std::string ToString(const sDriveInfo& drive, bool now);
+std::string ToString(const std::list<sDriveInfo>& drives, bool now);
+std::string ToString(const NvmeDevice& device, bool now);
+std::string ToString(const sRawDriveInfo& raw);
+std::string ToString(const std::list<sRawDriveInfo>& raws);
+std::string ToString(const sHeaderLogData& header);
+
+// Appenders. A failure to open (after kLogOpenAttempts tries), write or close
+// prints "Error: Write log failed"; with `now` set the process then ends with
+// status 1, otherwise the result is false. Text already in the file is never
+// touched, and a failed write is not repeated.
+bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now);
+bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now);
+bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path);
+// One attempt, silent.
+bool AppendHeader(const sHeaderLogData& header, const std::string& path);

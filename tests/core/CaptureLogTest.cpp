@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "ProcessRunner.h"
+#include "SimMachine.h"
+#include "SmartSectors.h"
+#include "core/CaptureLog.h"
+#include "nvme/NvmeData.h"
+#include "utility/misc/ConsistencyCheck.h"
+
+namespace {
+
+using coretest::MakeAttribute;
+
+void FixTimeZone() {
+    setenv("TZ", "UTC", 1);
+    tzset();
+}
+
+sDriveInfo SampleDrive() {
+    sDriveInfo drive;
+    drive.captureTime = 1700000000;
+    drive.identify.name = "/dev/sda";
+    drive.identify.model = "MODEL X";
+    drive.identify.serial = "SN123";
+    drive.identify.version = "FW01";
+    drive.identify.userCap = 125045424.0 / 2097152.0;
+    drive.smartInfo.attributes[9] = MakeAttribute(9, "Power_On_Hours", 100, 100, 0, 123, 0);
+    drive.smartInfo.attributes[12] = MakeAttribute(12, "Power_Cycle_Count", 100, 100, 0, 56, 0);
+    return drive;
+}
+
+const char* const kSampleLine =
+    "log;SN123;1700000000;/dev/sda;MODEL X;SN123;FW01;59.6263;"
+    "9;Power_On_Hours;0;123;100;100;0;12;Power_Cycle_Count;0;56;100;100;0;";
+
+std::size_t Count(const std::string& text, char c) {
+    std::size_t n = 0;
+    for (char x : text) n += x == c ? 1 : 0;
+    return n;
+}
+
+TEST(CaptureLogAta, GoldenLines) {
+    const sDriveInfo drive = SampleDrive();
+    EXPECT_EQ(ToString(drive, false), kSampleLine);
+    EXPECT_EQ(ToString(drive, true), std::string("logNow") + (kSampleLine + 3));
+
+    sDriveInfo bare = drive;
+    bare.smartInfo.reset();
+    bare.identify.userCap = 1000000.0;
+    bare.captureTime = -5;  // written signed
+    EXPECT_EQ(ToString(bare, false), "log;SN123;-5;/dev/sda;MODEL X;SN123;FW01;1e+06;");
+    EXPECT_EQ(Count(ToString(bare, false), ';'), 8u);
+
+    // Texts go out as they are, separators included.
+    sDriveInfo odd = bare;
+    odd.identify.model = "A;B";
+    odd.smartInfo.attributes[255] = MakeAttribute(255, "Reserved_Attribute", 255, 254, 253, 4294967295u, 65535);
+    EXPECT_EQ(ToString(odd, false),
+              "log;SN123;-5;/dev/sda;A;B;SN123;FW01;1e+06;255;Reserved_Attribute;65535;4294967295;255;254;253;");
+
+    const std::list<sDriveInfo> two = {drive, bare};
+    EXPECT_EQ(ToString(two, false), std::string(kSampleLine) + "\n" + ToString(bare, false) + "\n");
+    EXPECT_EQ(ToString(std::list<sDriveInfo>(), true), "");
+}
+
+TEST(CaptureLogAta, KeyMismatchIsAFailedCheck) {
+    sSmartInfo smart;
+    smart.attributes[5] = MakeAttribute(6, "x", 0, 0, 0, 0, 0);
+    EXPECT_EXIT(ToString(smart), testing::ExitedWithCode(kFailedCheckExitStatus), "");
+}
+
+NvmeDevice SampleNvme() {
+    NvmeDevice device;
+    device.err = 0;
+    device.time = 4000000000u;  // written unsigned
+    device.identity.serial = "NSN1";
+    device.identity.node = "/dev/nvme0n1";
+    device.identity.model = "NVMe Model";
+    device.identity.firmware = "1.2.3";
+    device.identity.capacity = 256060514304.0;
+    smart_log_t& log = device.smartLog;
+    log.critical_warning = 2;
+    log.temperature[0] = 0x3A;  // 314 K
+    log.temperature[1] = 0x01;
+    log.avail_spare = 100;
+    log.spare_thresh = 10;
+    log.percent_used = 3;
+    log.data_units_read = 123;
+    log.data_units_written = 456;
+    log.host_reads = 7;
+    log.host_writes = 8;
+    log.ctrl_busy_time = 9;
+    log.power_cycles = 10;
+    log.power_on_hours = 11;
+    log.unsafe_shutdowns = 12;
+    log.media_errors = 0;
+    log.num_err_log_entries = std::ldexp(1.0L, 70);  // beyond 64 bits
+    log.warning_temp_time = 13;
+    log.critical_comp_time = 14;
+    const std::uint16_t sensors[8] = {300, 0, 273, 0, 0, 0, 0, 4000};
+    for (int i = 0; i < 8; ++i) log.temp_sensor[i] = sensors[i];
+    log.thm_temp1_trans_count = 15;
+    log.thm_temp2_trans_count = 16;
+    log.thm_temp1_total_time = 17;
+    log.thm_temp2_total_time = 4294967295u;
+    log.nandwrite = 2.5L;
+    return device;
+}
+
+TEST(CaptureLogNvme, GoldenLine) {
+    const std::string expected =
+        "log;NSN1;4000000000;/dev/nvme0n1;NVMe Model;1.2.3;"
+        "Capacity;256;Critical_Warning;2;Temperature;41;Available_Spare;100;Available_Spare_Threshold;10;"
+        "Percentage_Used;3;Data_Units_Read;123;Data_Units_Written;456;Host_Read_Commands;7;Host_Write_Commands;8;"
+        "Controller_Busy_Time;9;Power_Cycles;10;Power_On_Hours;11;Unsafe_Shutdowns;12;Media_Errors;0;"
+        "Num_Err_Log_Entries;1180591620717411303424;Warning_Temperature_Time;13;"
+        "Critical_Composite_Temperature_Time;14;"
+        "Temperature_Sensor_0;27;Temperature_Sensor_1;NC;Temperature_Sensor_2;0;Temperature_Sensor_3;NC;"
+        "Temperature_Sensor_4;NC;Temperature_Sensor_5;NC;Temperature_Sensor_6;NC;Temperature_Sensor_7;3727;"
+        "Thermal_Management_T1_Trans_Count;15;Thermal_Management_T2_Trans_Count;16;"
+        "Thermal_Management_T1_Total_Time;17;Thermal_Management_T2_Total_Time;4294967295;Reversed_1;2;\n";
+    const std::string line = ToString(SampleNvme(), false);
+    EXPECT_EQ(line, expected);
+    EXPECT_EQ(Count(line, ';'), 68u);
+    EXPECT_EQ(ToString(SampleNvme(), true).rfind("logNow;NSN1;", 0), 0u);
+}
+
+TEST(CaptureLogNvme, WholeNumbersAndTemperatures) {
+    struct Case {
+        double capacity;
+        int kelvin;
+        const char* capacityText;
+        const char* temperatureText;
+    };
+    const Case cases[] = {
+        {2500000000.0, 0, "2", "-273"},  // halfway cases go to the even neighbour
+        {3500000000.0, 273, "4", "0"},
+        {0.0, 65535, "0", "65262"},
+        {1.0e15, 300, "1000000", "27"},
+    };
+    for (const Case& c : cases) {
+        NvmeDevice device = SampleNvme();
+        device.identity.capacity = c.capacity;
+        device.smartLog.temperature[0] = static_cast<std::uint8_t>(c.kelvin);
+        device.smartLog.temperature[1] = static_cast<std::uint8_t>(c.kelvin >> 8);
+        const std::string line = ToString(device, false);
+        EXPECT_NE(line.find(std::string(";Capacity;") + c.capacityText + ";Critical_Warning;"), std::string::npos)
+            << c.capacity << "\n"
+            << line;
+        EXPECT_NE(line.find(std::string(";Temperature;") + c.temperatureText + ";Available_Spare;"), std::string::npos)
+            << c.kelvin << "\n"
+            << line;
+    }
+}
+
+sRawDriveInfo SampleRaw(const char* source, unsigned char fill) {
+    sRawDriveInfo raw;
+    raw.source = source;
+    raw.captureTime = 1700000001;
+    for (std::size_t i = 0; i < kRawSectorSize; ++i) {
+        raw.identify[i] = fill;
+        raw.smartData[i] = static_cast<unsigned char>(i);
+        raw.smartThreshold[i] = 0x0A;  // never a line break in the dump
+    }
+    return raw;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(CaptureLogRaw, BlockLayout) {
+    const std::list<sRawDriveInfo> raws = {SampleRaw("/dev/sda", 0x41), SampleRaw("/dev/sdb", 0x42)};
+    const std::string text = ToString(raws);
+    const std::vector<std::string> lines = Lines(text);
+    ASSERT_EQ(lines.size(), 106u);
+    EXPECT_EQ(Count(text, '\n'), 106u);
+    EXPECT_EQ(lines[0], "1700000001;/dev/sda;");
+    EXPECT_EQ(lines[53], "1700000001;/dev/sdb;");
+    for (std::size_t block : {0u, 53u}) {
+        for (std::size_t dump = 0; dump < 3; ++dump) {
+            const std::size_t first = block + 1 + 17 * dump;
+            EXPECT_EQ(lines[first].substr(0, 10), "[00000000]");
+            EXPECT_EQ(lines[first + 15].substr(0, 10), "[000001E0]");
+            EXPECT_EQ(lines[first + 16], "");
+        }
+        EXPECT_EQ(lines[block + 52], "");
+    }
+    EXPECT_EQ(lines[1].substr(11, 3), "41 ");
+    EXPECT_EQ(lines[54].substr(11, 3), "42 ");
+    EXPECT_EQ(ToString(raws.front()) + "\n", text.substr(0, text.size() / 2));
+}
+
+TEST(CaptureLogHeader, GoldenLines) {
+    FixTimeZone();
+    sHeaderLogData header;
+    header.dateTime = 1700000000;   // 2023-11-14 22:13:20 UTC
+    header.testName = "Run \"A\"";  // written unescaped
+    header.model = {"M1", "M2"};
+    header.port = {"/dev/sda", "/dev/nvme0n1"};
+    header.SN = {"S1", "S2"};
+    header.type = {"SATA", "NVMe"};
+    header.identify = {"0A0B", "FFFF"};
+    header.firmwareSlot = {"", "0102"};
+    EXPECT_EQ(ToString(header),
+              "header;{\"session\":{\"testName\":\"Run \"A\"\",\"dateTime\":\"2023-11-14 22:13:20\"},"
+              "\"devices\":[{\"model\":\"M1\",\"port\":\"/dev/sda\",\"SN\":\"S1\",\"type\":\"SATA\","
+              "\"identify\":\"0A0B\",\"firmwareSlot\":\"\"},"
+              "{\"model\":\"M2\",\"port\":\"/dev/nvme0n1\",\"SN\":\"S2\",\"type\":\"NVMe\","
+              "\"identify\":\"FFFF\",\"firmwareSlot\":\"0102\"}]}\n");
+
+    sHeaderLogData none;
+    none.testName = "DefaultName";
+    EXPECT_EQ(ToString(none),
+              "header;{\"session\":{\"testName\":\"DefaultName\",\"dateTime\":\"1970-01-01 00:00:00\"},"
+              "\"devices\":[]}\n");
+
+    // Lists shorter than the model list give empty values, never a read past them.
+    sHeaderLogData uneven = none;
+    uneven.model = {"M1", "M2"};
+    uneven.port = {"/dev/sda"};
+    EXPECT_EQ(ToString(uneven),
+              "header;{\"session\":{\"testName\":\"DefaultName\",\"dateTime\":\"1970-01-01 00:00:00\"},"
+              "\"devices\":[{\"model\":\"M1\",\"port\":\"/dev/sda\",\"SN\":\"\",\"type\":\"\",\"identify\":\"\","
+              "\"firmwareSlot\":\"\"},{\"model\":\"M2\",\"port\":\"\",\"SN\":\"\",\"type\":\"\",\"identify\":\"\","
+              "\"firmwareSlot\":\"\"}]}\n");
+}
+
+// What a child process printed on standard output and how it ended.
+struct ChildResult {
+    int exitStatus = -1;
+    std::string out;
+    bool returned = false;  // the function returned (exit status 0 then)
+    bool result = false;
+};
+
+ChildResult RunInChild(const std::function<bool()>& body) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], STDOUT_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        const bool result = body();
+        std::fflush(stdout);
+        _exit(result ? 10 : 11);  // distinct from the writer's own exit status 1
+    }
+    close(pipeFds[1]);
+    ChildResult r;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) r.out.append(buffer, static_cast<size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exitStatus = WEXITSTATUS(status);
+    r.returned = r.exitStatus == 10 || r.exitStatus == 11;
+    r.result = r.exitStatus == 10;
+    return r;
+}
+
+class CaptureLogAppend : public testing::Test {
+protected:
+    void SetUp() override {
+        FixTimeZone();
+        sim::UseVirtualClock(1700000000);  // the retry waits cost nothing
+    }
+    void TearDown() override { sim::Reset(); }
+
+    twtest::TempDir m_dir;
+};
+
+TEST_F(CaptureLogAppend, AppendsAndKeepsWhatIsThere) {
+    const std::string path = m_dir.file("capture.log");
+    const std::list<sDriveInfo> drives = {SampleDrive(), SampleDrive()};
+
+    // The first append creates the file; an empty list creates it too.
+    const std::string empty = m_dir.file("empty.log");
+    EXPECT_TRUE(AppendHistory(std::list<sDriveInfo>(), empty, false));
+    EXPECT_TRUE(access(empty.c_str(), F_OK) == 0);
+    EXPECT_EQ(twtest::ReadFile(empty), "");
+
+    twtest::WriteFile(path, "earlier content without a line break");
+    sHeaderLogData header;
+    header.testName = "T";
+    ASSERT_TRUE(AppendHeader(header, path));
+    ASSERT_TRUE(AppendHistory(drives, path, false));
+    ASSERT_TRUE(AppendHistory(SampleNvme(), path, true));
+    ASSERT_TRUE(AppendHistory(std::list<sRawDriveInfo>{SampleRaw("/dev/sdc", 0)}, path));
+    EXPECT_EQ(twtest::ReadFile(path), "earlier content without a line break" + ToString(header) +
+                                          ToString(drives, false) + ToString(SampleNvme(), true) +
+                                          ToString(std::list<sRawDriveInfo>{SampleRaw("/dev/sdc", 0)}));
+}
+
+TEST_F(CaptureLogAppend, FailuresReportAndNeverClaimSuccess) {
+    const std::string missingDir = m_dir.file("no/such/dir/capture.log");
+    const std::list<sDriveInfo> drives = {SampleDrive()};
+    const std::list<sRawDriveInfo> raws = {SampleRaw("/dev/sda", 0)};
+    struct Case {
+        const char* what;
+        std::function<bool()> append;
+        bool exitsWithOne;
+    };
+    const Case cases[] = {
+        {"ATA, unopenable, recording", [&] { return AppendHistory(drives, missingDir, false); }, false},
+        {"ATA, unopenable, immediate", [&] { return AppendHistory(drives, missingDir, true); }, true},
+        {"ATA, full device, recording", [&] { return AppendHistory(drives, "/dev/full", false); }, false},
+        {"ATA, full device, immediate", [&] { return AppendHistory(drives, "/dev/full", true); }, true},
+        {"NVMe, directory, recording", [&] { return AppendHistory(SampleNvme(), m_dir.path(), false); }, false},
+        {"NVMe, full device, immediate", [&] { return AppendHistory(SampleNvme(), "/dev/full", true); }, true},
+        {"raw, unopenable", [&] { return AppendHistory(raws, missingDir); }, false},
+        {"raw, full device", [&] { return AppendHistory(raws, "/dev/full"); }, false},
+    };
+    for (const Case& c : cases) {
+        const ChildResult r = RunInChild(c.append);
+        EXPECT_EQ(r.out, "Error: Write log failed\n") << c.what;
+        if (c.exitsWithOne) {
+            EXPECT_EQ(r.exitStatus, 1) << c.what;
+        } else {
+            EXPECT_TRUE(r.returned) << c.what;
+            EXPECT_FALSE(r.result) << c.what;
+        }
+    }
+}
+
+TEST_F(CaptureLogAppend, OpenIsTriedTenTimesAHundredMillisecondsApart) {
+    sim::UseRealClock();
+    const std::string missingDir = m_dir.file("no/capture.log");
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult r = RunInChild([&] { return AppendHistory(std::list<sDriveInfo>{}, missingDir, false); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.result);
+    EXPECT_GE(seconds, 0.85);  // nine waits
+    EXPECT_LT(seconds, 5.0);
+}
+
+TEST_F(CaptureLogAppend, HeaderIsOneSilentAttempt) {
+    sim::UseRealClock();
+    sHeaderLogData header;
+    const auto start = std::chrono::steady_clock::now();
+    const ChildResult missing = RunInChild([&] { return AppendHeader(header, m_dir.file("no/capture.log")); });
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.09);
+    EXPECT_FALSE(missing.result);
+    EXPECT_EQ(missing.out, "");
+    const ChildResult full = RunInChild([&] { return AppendHeader(header, "/dev/full"); });
+    EXPECT_TRUE(full.returned);
+    EXPECT_FALSE(full.result);
+    EXPECT_EQ(full.out, "");
+}
+
+}  // namespace
