@@ -5,7 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)"
-if [ -x tests/lab/main-job.sh ]; then
-  exec bash tests/lab/main-job.sh build/default
-fi
-echo "The emulated machine is not built yet."
+exec bash tests/lab/main-job.sh build/default
