@@ -1,0 +1,82 @@
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "ProcessRunner.h"
+#include "utility/misc/SystemUtil.h"
+
+namespace {
+
+// Paths a shell would read as something else if they were not quoted.
+const char* const kAwkwardNames[] = {"with blank",  "it's",     "semi;colon", "$HOME",    "-leading",
+                                     "back\\slash", "quote\"d", "*",          "new\nline"};
+
+std::set<std::string> TempEntries() {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(P_tmpdir)) {
+        while (dirent* entry = readdir(dir)) names.insert(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+TEST(SystemUtilTest, MillisecondClockIsWholeSeconds) {
+    unsigned int seconds = 0, milliseconds = 99;
+    SystemUtil::GetSystemTime(seconds, milliseconds);
+    EXPECT_EQ(milliseconds, 0u);
+    unsigned int count = 1;
+    SystemUtil::GetSystemTime(count);
+    EXPECT_EQ(count % 1000, 0u);
+    EXPECT_LT(count, 1000000000u);
+}
+
+TEST(SystemUtilTest, ShellCommandsTakeThePathAsOneOperand) {
+    EXPECT_EQ(SystemUtil::GetCmdMakeDir("a/b"), "mkdir -p -- 'a/b'");
+    EXPECT_EQ(SystemUtil::GetCmdRemoveFile("it's"), "rm -rf -- 'it'\\''s'");
+
+    twtest::TempDir dir;
+    for (const char* name : kAwkwardNames) {
+        const std::string path = dir.file(std::string("p ") + name) + "/sub";
+        ASSERT_EQ(std::system(SystemUtil::GetCmdMakeDir(path).c_str()), 0) << name;
+        EXPECT_TRUE(SystemUtil::DirExists(path)) << name;
+        ASSERT_EQ(std::system(SystemUtil::GetCmdMakeDir(path).c_str()), 0) << "existing: " << name;
+        const std::string top = dir.file(std::string("p ") + name);
+        twtest::WriteFile(path + "/file", "x");
+        ASSERT_EQ(std::system(SystemUtil::GetCmdRemoveFile(top).c_str()), 0) << name;
+        EXPECT_FALSE(SystemUtil::DirExists(top)) << name;
+    }
+    // A missing path raises no error.
+    EXPECT_EQ(std::system(SystemUtil::GetCmdRemoveFile(dir.file("missing")).c_str()), 0);
+}
+
+TEST(SystemUtilTest, ExecCommandCapturesStandardOutputAndCleansUp) {
+    const auto before = TempEntries();
+    std::string output = "stale";
+    EXPECT_TRUE(SystemUtil::ExecCommand("printf 'one\\ntwo\\n'", {}, output));
+    EXPECT_EQ(output, "one\ntwo\n");
+    EXPECT_TRUE(SystemUtil::ExecCommand("sh -c 'echo err >&2' 2>/dev/null", {}, output));
+    EXPECT_EQ(output, "");
+    // A command that fails, or does not exist, still yields what reached the output.
+    EXPECT_TRUE(SystemUtil::ExecCommand("sh -c", {"echo partial; exit 3"}, output));
+    EXPECT_EQ(output, "partial\n");
+    EXPECT_TRUE(SystemUtil::ExecCommand("/no/such/command 2>/dev/null", {}, output));
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(TempEntries(), before);
+}
+
+TEST(SystemUtilTest, ExecCommandPassesArgumentsLiterally) {
+    std::vector<std::string> arguments(std::begin(kAwkwardNames), std::end(kAwkwardNames));
+    arguments.push_back("");
+    std::string expected;
+    for (const auto& argument : arguments) expected += "<" + argument + ">";
+    std::string output;
+    ASSERT_TRUE(SystemUtil::ExecCommand("printf '<%s>'", arguments, output));
+    EXPECT_EQ(output, expected);
+}
+
+}  // namespace
