@@ -1,0 +1,22 @@
+#pragma once
+// SCSI commands to plain SCSI devices. On Linux it prepares its SG_IO header
+// and stops at a failed consistency check: the transport is not built here.
+
+#include <string>
+
+#include "utility/cmd/BaseCommand.h"
+
+class SCSICommand : public BaseCommand {
+public:
+    SCSICommand() = default;
+    ~SCSICommand() override = default;
+
+    bool executeCommand(int handle) override;
+    void setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t code) override;
+    eCommandError getErrorStatus() override;
+    std::string getTaskfileString() override;
+    bool buildCommand() override;
+    void buildBasicCommand() override;
+
+    std::string getCommandString() const;
+};
