@@ -8,7 +8,7 @@ need zqTarnwick
 # Runs one of the collector's commands; false when this build does not offer it yet.
 offered() {
   run zqTarnwick "$@"
-  case $OUT in
+  case $ERR in
     *"The command $1 is not available yet"*)
       echo "skipped - zqTarnwick $1 is not offered by this build"
       return 1

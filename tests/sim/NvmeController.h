@@ -1,0 +1,120 @@
+#pragma once
+// Simulated NVMe controller node: answers the Linux NVMe driver requests
+// NVME_IOCTL_ID and NVME_IOCTL_ADMIN_CMD (Identify Controller / Namespace,
+// Get Log Page for SMART / Health, Firmware Slot and the vendor logs of PCI
+// vendors 0x1179 (log C0h) and 0x10EC (log FFh)), like a controller behind
+// the kernel driver would: 0, a positive NVMe status, or -1 with errno.
+// Every request is logged: kind "NVME_ADMIN" with the 72-byte command as
+// sent, kind "NVME_IOCTL_ID" with no bytes.
+//
+// A transfer the command asks for that is larger than data_len fails with -1
+// and EFAULT, since the real device would write past the caller's buffer.
+//
+// Fixture kind "nvme": node <path> nvme [key=value ...]
+//   serial= model= fw=          Identify Controller text fields (blank padded)
+//   vid=                        PCI vendor ID (default 0x1b36)
+//   nsid=                       NVME_IOCTL_ID answer (default: M of nvmeNnM, else 0)
+//   block=0|1                   block device (default: path matches nvmeNnM)
+//   size= used= lbads= flbas=   nsze, nuse, LBA data size exponent (default 9)
+//                               and the format index it sits at (default 0)
+//   critical_warning= temperature= avail_spare= spare_thresh= percent_used=
+//   data_units_read= data_units_written= host_reads= host_writes=
+//   ctrl_busy_time= power_cycles= power_on_hours= unsafe_shutdowns=
+//   media_errors= num_err_log_entries= warning_temp_time= critical_comp_time=
+//                               SMART / Health fields (numbers, 0x.. allowed);
+//                               temperature 310, avail_spare 100, spare_thresh 10
+//                               unless given, the others 0
+//   afi= slots=A,B,...          Firmware Slot log: active info, slot 1.. revisions
+//   nand=                       NAND writes in the C0h page (vid 0x1179)
+//   vendor_rev= nand249=A,B     FFh page (vid 0x10EC): revision (default 10) and
+//                               one attribute 249 per raw value, after attribute 9
+//   open_error=                 open fails with this errno
+//   fail=cmd:code,...           cmd is id_ctrl, id_ns, smart, fw, vendor or nsid;
+//                               code > 0 is an NVMe status, code < 0 fails with
+//                               -1 and errno -code; the buffer is scribbled first
+// Unknown keys make the fixture line fail.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimMachine.h"
+
+namespace sim {
+
+enum class NvmeCommand { IdentifyCtrl, IdentifyNs, Smart, FirmwareSlot, VendorLog, NamespaceId };
+
+// A forced outcome: status > 0 completes with that NVMe status; error > 0
+// fails the request with -1 and that errno.
+struct NvmeFault {
+    int status = 0;
+    int error = 0;
+};
+
+// NVMe status values the controller answers with (DNR set, as a real
+// controller does for these).
+constexpr int kNvmeInvalidOpcode = 0x4001;
+constexpr int kNvmeInvalidField = 0x4002;
+constexpr int kNvmeInvalidNamespace = 0x400B;
+constexpr int kNvmeInvalidLogPage = 0x4109;
+
+struct NvmeProfile {
+    std::string serial = "SIM0000000000001";
+    std::string model = "Simulated NVMe SSD";
+    std::string firmware = "1.0";
+    uint16_t vid = 0x1b36;
+    int32_t nsid = -1;  // -1: taken from the path
+    int block = -1;     // -1: taken from the path
+    uint64_t nsze = 2097152;
+    uint64_t nuse = 1048576;
+    uint8_t lbads = 9;
+    uint8_t flbas = 0;
+    // SMART / Health fields by name; the rest of the page is zero.
+    std::map<std::string, uint64_t> smart = {{"temperature", 310}, {"avail_spare", 100}, {"spare_thresh", 10}};
+    uint8_t afi = 1;
+    std::vector<std::string> slots = {"1.0"};
+    uint64_t nand = 0;
+    uint16_t vendorRevision = 10;
+    std::vector<uint64_t> nand249;
+    int openError = 0;
+    std::map<NvmeCommand, NvmeFault> faults;
+};
+
+class NvmeController : public Node {
+public:
+    NvmeController(const std::string& path, const NvmeProfile& profile);
+
+    int ioctl(unsigned long request, void* arg) override;
+    int openError() const override { return m_profile.openError; }
+    bool isBlockDevice() const override { return m_block; }
+
+    void setFault(NvmeCommand command, NvmeFault fault) { m_profile.faults[command] = fault; }
+
+    // The pages served; tests may edit them in place.
+    std::array<uint8_t, 4096> identifyController{};
+    std::array<uint8_t, 4096> identifyNamespace{};
+    std::array<uint8_t, 512> smartLog{};
+    std::array<uint8_t, 512> firmwareSlotLog{};
+    std::map<uint8_t, std::vector<uint8_t>> vendorLogs;  // by log identifier
+
+private:
+    int admin(void* arg);
+    int identify(uint32_t nsid, uint32_t cdw10, uint8_t* data, uint32_t length);
+    int getLogPage(uint32_t nsid, uint32_t cdw10, uint32_t cdw11, uint8_t* data, uint32_t length);
+    bool faulted(NvmeCommand command, uint8_t* data, uint32_t length, int& result) const;
+
+    NvmeProfile m_profile;
+    int32_t m_nsid;
+    bool m_block;
+};
+
+// Builds a controller from the profile and installs it at path.
+std::shared_ptr<NvmeController> InstallNvme(const std::string& path, const NvmeProfile& profile = NvmeProfile());
+
+// Fills profile from fixture parameters; false on an unknown key or a bad value.
+bool NvmeProfileFromParams(const Params& params, NvmeProfile& profile);
+
+}  // namespace sim
