@@ -2,7 +2,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -338,29 +337,25 @@ TEST_F(CaptureLogAppend, FailuresReportAndNeverClaimSuccess) {
     }
 }
 
+// The simulator's virtual clock counts the waits exactly, however busy the machine is.
 TEST_F(CaptureLogAppend, OpenIsTriedTenTimesAHundredMillisecondsApart) {
+    sim::UseVirtualClock(1000);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(AppendHistory(std::list<sDriveInfo>{}, m_dir.file("no/capture.log"), false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Write log failed\n");
+    EXPECT_EQ(sim::VirtualMicrosSlept(), 9 * 100000);  // nine waits between ten attempts
     sim::UseRealClock();
-    const std::string missingDir = m_dir.file("no/capture.log");
-    const auto start = std::chrono::steady_clock::now();
-    const ChildResult r = RunInChild([&] { return AppendHistory(std::list<sDriveInfo>{}, missingDir, false); });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_FALSE(r.result);
-    EXPECT_GE(seconds, 0.85);  // nine waits
-    EXPECT_LT(seconds, 5.0);
 }
 
 TEST_F(CaptureLogAppend, HeaderIsOneSilentAttempt) {
-    sim::UseRealClock();
+    sim::UseVirtualClock(1000);
     sHeaderLogData header;
-    const auto start = std::chrono::steady_clock::now();
-    const ChildResult missing = RunInChild([&] { return AppendHeader(header, m_dir.file("no/capture.log")); });
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.09);
-    EXPECT_FALSE(missing.result);
-    EXPECT_EQ(missing.out, "");
-    const ChildResult full = RunInChild([&] { return AppendHeader(header, "/dev/full"); });
-    EXPECT_TRUE(full.returned);
-    EXPECT_FALSE(full.result);
-    EXPECT_EQ(full.out, "");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(AppendHeader(header, m_dir.file("no/capture.log")));
+    EXPECT_FALSE(AppendHeader(header, "/dev/full"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(sim::VirtualMicrosSlept(), 0);
+    sim::UseRealClock();
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ struct State {
     std::map<std::string, KindFactory> kinds;
     bool virtualClock = false;
     std::time_t now = 0;
+    long long micros = 0;  // fraction of a second not yet added to now
+    long long slept = 0;   // all virtual sleeping, in microseconds
 };
 
 State& S() {
@@ -208,6 +210,8 @@ void UseVirtualClock(std::time_t start) {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     S().virtualClock = true;
     S().now = start;
+    S().micros = 0;
+    S().slept = 0;
 }
 
 void UseRealClock() {
@@ -223,6 +227,19 @@ bool VirtualClockActive() {
 std::time_t VirtualNow() {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     return S().now;
+}
+
+long long VirtualMicrosSlept() {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    return S().slept;
+}
+
+void AdvanceVirtualClock(long long micros) {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    S().slept += micros;
+    S().micros += micros;
+    S().now += static_cast<std::time_t>(S().micros / 1000000);
+    S().micros %= 1000000;
 }
 
 void RegisterKind(const std::string& kind, KindFactory factory) {
@@ -458,32 +475,18 @@ time_t time(time_t* out) {
     return realTime(out);
 }
 
-static void AdvanceClock(long long seconds) {
-    std::lock_guard<std::recursive_mutex> guard(sim::S().lock);
-    sim::S().now += static_cast<std::time_t>(seconds);
-}
-
-static long long g_virtualMicros = 0;  // fractions of a second slept on the virtual clock
-
 unsigned int sleep(unsigned int seconds) {
     if (sim::VirtualClockActive()) {
-        AdvanceClock(seconds);
+        sim::AdvanceVirtualClock(static_cast<long long>(seconds) * 1000000);
         return 0;
     }
     static auto realSleep = sim::Real<unsigned int (*)(unsigned int)>("sleep");
     return realSleep(seconds);
 }
 
-static void AdvanceMicros(long long micros) {
-    std::lock_guard<std::recursive_mutex> guard(sim::S().lock);
-    g_virtualMicros += micros;
-    sim::S().now += static_cast<std::time_t>(g_virtualMicros / 1000000);
-    g_virtualMicros %= 1000000;
-}
-
 int usleep(useconds_t micros) {
     if (sim::VirtualClockActive()) {
-        AdvanceMicros(micros);
+        sim::AdvanceVirtualClock(micros);
         return 0;
     }
     static auto realUsleep = sim::Real<int (*)(useconds_t)>("usleep");
@@ -492,7 +495,7 @@ int usleep(useconds_t micros) {
 
 int nanosleep(const struct timespec* request, struct timespec* remain) {
     if (sim::VirtualClockActive() && request != nullptr) {
-        AdvanceMicros(static_cast<long long>(request->tv_sec) * 1000000 + request->tv_nsec / 1000);
+        sim::AdvanceVirtualClock(static_cast<long long>(request->tv_sec) * 1000000 + request->tv_nsec / 1000);
         if (remain != nullptr) *remain = timespec{0, 0};
         return 0;
     }

@@ -71,6 +71,8 @@ void UseVirtualClock(std::time_t start);
 void UseRealClock();
 bool VirtualClockActive();
 std::time_t VirtualNow();
+// Everything slept on the virtual clock since it was started, in microseconds.
+long long VirtualMicrosSlept();
 
 // Node kinds that a fixture file can name: "node <path> <kind> key=value ...".
 using Params = std::map<std::string, std::string>;
