@@ -1,0 +1,61 @@
+# lab-drives: standard
+# Recordings on the real drivers: a short one-second-cycle recording of a SATA disk and an NVMe namespace
+# (session header, one line per drive and cycle in path order, the closing status), a configuration file
+# with raw output, the immediate capture, and a drive that cannot be opened ending the recording.
+. /lab/check.sh
+need zqTarnwick
+
+sata=/dev/sdc
+nvme=/dev/nvme0n1
+log=/tmp/rec.txt
+
+# 0.0003 h is one second; 0.00084 h three seconds: captures at 0, 1, 2 and 3 s (or later, when a
+# capture takes longer than a cycle on the emulated machine).
+run zqTarnwick -lo "$sata;$nvme" 0.0003 0.00084 "$log" -tn "lab run"
+expect_status "the recording ran its full time" 0
+expect "the banner lists both drives in path order" "Drives list: $nvme $sata "
+check "one header line" test "$(grep -c '^header;' "$log")" = 1
+check "the header names the session" grep -qF '"testName":"lab run"' "$log"
+check "the header types the namespace" grep -qF "\"port\":\"$nvme\",\"SN\":\"$(drive serial $nvme)\",\"type\":\"NVMe\"" "$log"
+check "the header types the disk" grep -qF "\"port\":\"$sata\",\"SN\":\"$(drive serial $sata)\",\"type\":\"SATA\"" "$log"
+lines=$(grep -c '^log;' "$log")
+check "at least two cycles of two lines ($lines)" test "$lines" -ge 4
+check "the lines alternate namespace, disk" \
+  test "$(grep '^log;' "$log" | cut -d';' -f4 | uniq -c | awk '$1 != 1' | wc -l)" = 0
+check "the first line is the namespace's" test "$(grep -m1 '^log;' "$log" | cut -d';' -f4)" = "$nvme"
+check "the disk's lines carry its serial" test "$(grep "^log;[^;]*;[^;]*;$sata;" "$log" | cut -d';' -f2 | sort -u)" = "$(drive serial $sata)"
+first=$(grep -m1 '^log;' "$log" | cut -d';' -f3)
+last=$(grep '^log;' "$log" | tail -n1 | cut -d';' -f3)
+check "the last capture is at or after the end ($first .. $last)" test $((last - first)) -ge 3
+
+cat >/tmp/raw.cfg <<CFG
+CONFIG_MODE = MANUAL
+CONFIG_FREQ = 0.0003
+CONFIG_TIME = 0.0003
+CONFIG_DEVPATH = /dev/sda;$sata
+CONFIG_LOGFILE = /tmp/raw.txt
+CONFIG_RAWOUTPUT = TRUE
+CONFIG_VERBOSE = TRUE
+CFG
+run zqTarnwick -f /tmp/raw.cfg
+expect_status "the raw recording ran its full time" 0
+expect_re "a status line per cycle" '^\[Last Update\] [0-9-]+ [0-9:]+ \[Record\] 2    $'
+check "raw blocks of both disks in each cycle" test "$(grep -cE '^[0-9]+;/dev/sd[ac];$' /tmp/raw.txt)" -ge 4
+check "three sector dumps per block" test "$(grep -c '^\[00000000\] ' /tmp/raw.txt)" = $((3 * $(grep -cE '^[0-9]+;/dev/sd[ac];$' /tmp/raw.txt)))
+
+: >/tmp/now.txt
+run zqTarnwick -ln "$nvme;/dev/sda" /tmp/now.txt
+expect_status "the immediate capture ends with 0" 0
+expect "it reports success" "Success: Write log success"
+check "one logNow line per drive, no header" test "$(grep -c '^logNow;' /tmp/now.txt)" = 2 -a "$(grep -c '^header;' /tmp/now.txt)" = 0
+
+run zqTarnwick -ln /dev/sda /tmp/absent.txt
+expect_status "a missing log ends the immediate capture with 0" 0
+expect "it says so" "Error: Log file does not exist"
+check "the log is not created" test ! -e /tmp/absent.txt
+
+# The USB disk refuses ATA PASS-THROUGH, so the session header cannot be built.
+run zqTarnwick -lo /dev/sdd 0.0003 0.0006 /tmp/usb.txt
+expect_status "an unreadable drive ends the recording with 1" 1
+expect "the header step names it" "[Error] Cannot read device /dev/sdd"
+finish
