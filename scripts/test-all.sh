@@ -13,20 +13,30 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs" -L unit
 
-echo "== fuzz targets (${fuzz_seconds}s each)"
+echo "== fuzz targets (${fuzz_seconds}s each, ${jobs} at a time)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-mkdir -p build/fuzz/corpus
-for target in build/fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
+# One target: its own corpus folder plus the seeds kept in the repo. On a
+# finding, the whole log is shown and the stage fails.
+run_fuzz() {
+  local target=$1 name seeds log
   name=$(basename "$target")
-  mkdir -p "build/fuzz/corpus/$name"
   seeds="tests/fuzz/corpus/${name#fuzz_}"
   [ -d "$seeds" ] || seeds=""
-  echo "-- $name"
-  "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-    "build/fuzz/corpus/$name" $seeds 2>&1 | tail -n 3
-done
+  log="build/fuzz/corpus/$name.log"
+  mkdir -p "build/fuzz/corpus/$name"
+  if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
+      "build/fuzz/corpus/$name" $seeds >"$log" 2>&1; then
+    echo "-- $name: $(tail -n 1 "$log")"
+  else
+    echo "-- $name FAILED"
+    cat "$log"
+    return 1
+  fi
+}
+export -f run_fuzz
+export fuzz_seconds
+ls build/fuzz/tests/fuzz/fuzz_* | xargs -P "$jobs" -n 1 bash -c 'run_fuzz "$0"'
 
 echo "== all tests, default build"
 cmake --preset default >/dev/null

@@ -104,11 +104,6 @@ const sPrimeRow kPrimeRows[] = {
 
 }  // namespace
 
-void ExitCommandNotAvailable(const char* option) {
-    std::cerr << "[Error] The command " << option << " is not available yet" << std::endl;
-    std::exit(1);
-}
-
 Tarnwick::Tarnwick() { reset(); }
 
 Tarnwick::~Tarnwick() = default;

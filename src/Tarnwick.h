@@ -102,6 +102,3 @@ private:
     std::list<std::string> usbModelMarkers;
     std::list<std::string> cfModelMarkers;
 };
-
-// Ends a command whose code is not in this build yet (status 1).
-[[noreturn]] void ExitCommandNotAvailable(const char* option);

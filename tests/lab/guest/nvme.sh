@@ -5,17 +5,6 @@
 . /lab/check.sh
 need zqTarnwick
 
-# Runs one of the collector's commands; false when this build does not offer it yet.
-offered() {
-  run zqTarnwick "$@"
-  case $ERR in
-    *"The command $1 is not available yet"*)
-      echo "skipped - zqTarnwick $1 is not offered by this build"
-      return 1
-      ;;
-  esac
-}
-
 # One immediate capture per namespace: identity, SMART / Health log and the NAND writes (0: QEMU's
 # controllers get no vendor log) in one line each. QEMU's controllers report 323 K and nothing used.
 for node in $(drives nvme); do
@@ -30,41 +19,35 @@ for node in $(drives nvme); do
   expect "$node NAND writes without a vendor log" ";Reversed_1;0;"
 done
 
-if offered -s; then
-  expect_status "the list ends with 0" 0
-  expect_re "nvme0n1 comes first" '^01\. Path: +/dev/nvme0n1 Model: QEMU NVMe Ctrl'
-  expect_re "then nvme1n1" '^02\. Path: +/dev/nvme1n1 Model: QEMU NVMe Ctrl'
-  expect_re "then the second namespace of nvme1" '^03\. Path: +/dev/nvme1n2 Model: QEMU NVMe Ctrl'
-  check "namespaces only, no controller nodes" test "$(printf '%s\n' "$OUT" | grep -c 'Path:')" = 3
-  reject "something was found" "No device found!"
-fi
+run zqTarnwick -s
+expect_status "the list ends with 0" 0
+expect_re "nvme0n1 comes first" '^01\. Path: +/dev/nvme0n1 Model: QEMU NVMe Ctrl'
+expect_re "then nvme1n1" '^02\. Path: +/dev/nvme1n1 Model: QEMU NVMe Ctrl'
+expect_re "then the second namespace of nvme1" '^03\. Path: +/dev/nvme1n2 Model: QEMU NVMe Ctrl'
+check "namespaces only, no controller nodes" test "$(printf '%s\n' "$OUT" | grep -c 'Path:')" = 3
+reject "something was found" "No device found!"
 
 for node in $(drives nvme); do
-  if offered -r "$node"; then
-    expect "$node serial" "$(drive serial "$node")"
-    expect "$node model" "$(drive model "$node")"
-    reject "$node read without error" "[Error]"
-  fi
+  run zqTarnwick -r "$node"
+  expect "$node serial" "$(drive serial "$node")"
+  expect "$node model" "$(drive model "$node")"
+  reject "$node read without error" "[Error]"
 done
 
-if offered -m /dev/nvme1n2; then
-  expect "SMART / Health log read" "Smart Data information"
-  expect_re "composite temperature in Celsius" '^Temperature +:  50 C$'
-  expect_re "nothing used" '^Percentage Used +:  0 %$'
-fi
+run zqTarnwick -m /dev/nvme1n2
+expect "SMART / Health log read" "Smart Data information"
+expect_re "composite temperature in Celsius" '^Temperature +:  50 C$'
+expect_re "nothing used" '^Percentage Used +:  0 %$'
 
-if offered -dfs /dev/nvme0n1; then
-  expect "firmware slot log read" "Firmware Slot information:"
-  expect "slot 1 holds 1.0" "1.0"
-fi
+run zqTarnwick -dfs /dev/nvme0n1
+expect "firmware slot log read" "Firmware Slot information:"
+expect "slot 1 holds 1.0" "1.0"
 
-if offered -di /dev/nvme1n1; then
-  expect "identify page dumped" "Identify sector:"
-  expect "the page carries the serial" "$(drive serial /dev/nvme1n1)"
-fi
+run zqTarnwick -di /dev/nvme1n1
+expect "identify page dumped" "Identify sector:"
+expect "the page carries the serial" "$(drive serial /dev/nvme1n1)"
 
-if offered -sv /dev/nvme0n1; then
-  expect_status "the vendor log command ends with 0" 0
-  expect "no vendor log for PCI vendor 1B36h" "[ERROR]: Cannot read device /dev/nvme0n1"
-fi
+run zqTarnwick -sv /dev/nvme0n1
+expect_status "the vendor log command ends with 0" 0
+expect "no vendor log for PCI vendor 1B36h" "[ERROR]: Cannot read device /dev/nvme0n1"
 finish
