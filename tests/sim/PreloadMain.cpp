@@ -11,6 +11,7 @@
 namespace {
 
 __attribute__((constructor)) void LoadFixtureFromEnvironment() {
+    sim::KeepCommandLogInMemory(false);
     if (const char* log = std::getenv("SIMDRIVE_LOG")) sim::SetCommandLogFile(log);
     const char* fixture = std::getenv("SIMDRIVE_FIXTURE");
     if (fixture == nullptr) return;

@@ -23,6 +23,7 @@ struct State {
     std::map<int, std::shared_ptr<Node>> open;
     std::vector<LoggedCommand> log;
     std::string logFile;
+    bool logInMemory = true;
     std::map<std::string, KindFactory> kinds;
     bool virtualClock = false;
     std::time_t now = 0;
@@ -188,7 +189,7 @@ int OpenDescriptorCount() {
 void Record(LoggedCommand command) {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     if (!S().logFile.empty()) AppendLogLine(S().logFile, command);
-    S().log.push_back(std::move(command));
+    if (S().logInMemory) S().log.push_back(std::move(command));
 }
 
 std::vector<LoggedCommand> CommandLog() {
@@ -204,6 +205,11 @@ void ClearCommandLog() {
 void SetCommandLogFile(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     S().logFile = path;
+}
+
+void KeepCommandLogInMemory(bool keep) {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    S().logInMemory = keep;
 }
 
 void UseVirtualClock(std::time_t start) {

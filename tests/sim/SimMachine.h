@@ -65,6 +65,9 @@ std::vector<LoggedCommand> CommandLog();
 void ClearCommandLog();
 // Also appends each command as a line "path<TAB>kind<TAB>command hex<TAB>data hex".
 void SetCommandLogFile(const std::string& path);
+// Off: commands go only to the log file (a preloaded program has no reader
+// for the in-memory log, which would grow with every command).
+void KeepCommandLogInMemory(bool keep);
 
 // Virtual clock: time() answers from it and the sleeps advance it at once.
 void UseVirtualClock(std::time_t start);

@@ -1,9 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -16,13 +19,27 @@ namespace {
 const char* const kAwkwardNames[] = {"with blank",  "it's",     "semi;colon", "$HOME",    "-leading",
                                      "back\\slash", "quote\"d", "*",          "new\nline"};
 
+// The command runner's own output files in the temp folder.
 std::set<std::string> TempEntries() {
     std::set<std::string> names;
     if (DIR* dir = opendir(P_tmpdir)) {
-        while (dirent* entry = readdir(dir)) names.insert(entry->d_name);
+        while (dirent* entry = readdir(dir)) {
+            if (std::strncmp(entry->d_name, "twcmd", 5) == 0) names.insert(entry->d_name);
+        }
         closedir(dir);
     }
     return names;
+}
+
+// Other tests run commands at the same time; their files come and go within
+// moments, a file this test left behind stays.
+bool TempEntriesReturnTo(const std::set<std::string>& before) {
+    for (int i = 0; i < 40; ++i) {
+        const auto now = TempEntries();
+        if (std::includes(before.begin(), before.end(), now.begin(), now.end())) return true;
+        usleep(50000);
+    }
+    return false;
 }
 
 TEST(SystemUtilTest, MillisecondClockIsWholeSeconds) {
@@ -66,7 +83,7 @@ TEST(SystemUtilTest, ExecCommandCapturesStandardOutputAndCleansUp) {
     EXPECT_EQ(output, "partial\n");
     EXPECT_TRUE(SystemUtil::ExecCommand("/no/such/command 2>/dev/null", {}, output));
     EXPECT_EQ(output, "");
-    EXPECT_EQ(TempEntries(), before);
+    EXPECT_TRUE(TempEntriesReturnTo(before));
 }
 
 TEST(SystemUtilTest, ExecCommandPassesArgumentsLiterally) {
