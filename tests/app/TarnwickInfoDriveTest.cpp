@@ -1,16 +1,21 @@
 // The information commands over drives built for one point each: the life
 // percent rules, the retention inputs, the NVMe temperatures, the model
-// markers and an IDENTIFY that fails after the drive was opened.
+// markers, the drive list's edges and an IDENTIFY that fails after the drive
+// was opened.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <list>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "MakerDrive.h"
 #include "NvmeController.h"
 #include "SatDrive.h"
 #include "SimMachine.h"
@@ -185,6 +190,67 @@ TEST_F(TarnwickInfoDriveTest, DetailIdentifyOfTheMakersDrivesIsTheLifeReport) {
         EXPECT_EQ(streams.out().rfind("{\n", 0) == 0, !marked);
         EXPECT_EQ(streams.err(), "");
     }
+}
+
+TEST_F(TarnwickInfoDriveTest, DriveListKeepsADriveThatFailsTheSecondLook) {
+    // The scan's own commands pass; the drive refuses what "-s" sends it after
+    // the scan: it is still listed, only without the suffix.
+    const std::string plain = "List of SMART devices: \n01. Path:         /dev/sda Model: SIM SATA SSD 512GB";
+    const std::string suffix =
+        "    * This SSD supports Orlasc Prime. Use \"zqTarnwick -ph\" to list Orlasc Prime usage.";
+    struct Case {
+        const char* name;
+        bool refuseOpen;       // the probe's IDENTIFY is aborted: cannot be opened again
+        bool refuseSmartData;  // SMART READ DATA is aborted
+        std::string line;
+    } cases[] = {
+        {"reads again", false, false, plain + suffix},
+        {"cannot be opened again", true, false, plain},
+        {"SMART data cannot be read again", false, true, plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<sim::SatDrive> drive;
+        const auto maker = sim::InstallMakerDrive("/dev/sda", &drive);
+        unsigned identifies = 0;
+        unsigned allowedIdentifies = ~0u;
+        drive->setHandler(0xEC, [&](const sim::AtaRequest&) {
+            return ++identifies > allowedIdentifies ? sim::AtaReply::Aborted() : sim::AtaReply::Pass();
+        });
+        std::list<sDriveInfo> drives;
+        ASSERT_EQ(DeviceUtil::ScanDriveBySerial(drives, true, std::set<std::string>()), SCAN_ERROR_NONE);
+        // "-s" scans again the same way, then opens the drive once more.
+        if (c.refuseOpen) allowedIdentifies = 2 * identifies;
+        if (c.refuseSmartData) maker->abortSmartDataFrom = 2 * maker->smartDataReads + 1;
+        Captured streams;
+        tool.printDevice();
+        EXPECT_EQ(streams.out(), c.line + "\n");
+        EXPECT_EQ(streams.err(), "");
+        if (c.refuseOpen) {
+            EXPECT_GT(identifies, allowedIdentifies);
+        }
+        if (c.refuseSmartData) {
+            EXPECT_GE(maker->smartDataReads, maker->abortSmartDataFrom);
+        }
+        sim::Reset();
+    }
+}
+
+TEST_F(TarnwickInfoDriveTest, DriveListPastTwoDigitsAndSixteenCharacters) {
+    sim::InstallSataDrive("/dev/sda");
+    sim::NvmeProfile profile;
+    profile.model = "M";
+    for (int i = 0; i < 98; ++i) sim::InstallNvme("/dev/nvme" + std::to_string(i) + "n1", profile);
+    sim::InstallNvme("/dev/nvme1000n1000", profile);  // listed right after nvme0n1
+    Captured streams;
+    tool.printDevice();
+    const std::string out = streams.out();
+    const std::string model = " Model: M" + std::string(38, ' ') + "\n";
+    // a wider number or path is printed whole, not cut
+    EXPECT_NE(out.find("\n02. Path:     /dev/nvme0n1" + model + "03. Path: /dev/nvme1000n1000" + model),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.substr(out.find("\n100.") + 1), "100. Path:     /dev/nvme9n1" + model);
 }
 
 TEST_F(TarnwickInfoDriveTest, IdentifyFailingAfterTheProbe) {
