@@ -273,6 +273,21 @@ ChildResult RunInChild(const std::function<bool()>& body) {
     return r;
 }
 
+// The report names the check, the source and the line on standard output.
+TEST(CaptureLogAta, KeyMismatchReportText) {
+    const ChildResult r = RunInChild([] {
+        sSmartInfo smart;
+        smart.attributes[9] = MakeAttribute(9, "Power_On_Hours", 0, 0, 0, 0, 0);
+        smart.attributes[12] = MakeAttribute(13, "x", 0, 0, 0, 0, 0);
+        return !ToString(smart).empty();
+    });
+    EXPECT_EQ(r.exitStatus, kFailedCheckExitStatus);
+    EXPECT_EQ(r.out,
+              "[assert] expr(iter->first == attr.ID)\n"
+              "         file(./core/CoreData)\n"
+              "         line(1369)\n");
+}
+
 class CaptureLogAppend : public testing::Test {
 protected:
     void SetUp() override {
