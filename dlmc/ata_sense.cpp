@@ -48,6 +48,9 @@ bool find_ata_registers(const uint8_t* sense, size_t len, ata_regs* regs) {
     if (!is_fixed_format(sense[0])) return false;
     size_t at = (sense[0] & kSenseValid) ? 3 : 8;
     if (at + 1 >= len) return false;
+    // Past the fixed header only the bytes the additional length declares hold
+    // data; zeros beyond it would read as a clean status.
+    if (at >= kDescriptorsStart && at + 2 > kDescriptorsStart + sense[7]) return false;
     regs->error = sense[at];
     regs->status = sense[at + 1];
     return true;

@@ -39,6 +39,10 @@ TEST(AtaSenseTest, RepliesAreJudgedByTheAtaRegisters) {
         // VALID set: the registers sit in the information field.
         {"fixed VALID, clean", "f0 00 01 00 50 e0 01 0a 04 41", 0, 0x08, SAT_REPLY_OK, 0x00, 0x50},
         {"fixed VALID, error", "f0 00 0b 04 51 e0 01 0a 00 00", 0, 0x08, SAT_REPLY_DRIVE_ERROR, 0x04, 0x51},
+        // Bytes 8-9 outside the declared sense data are no registers.
+        {"fixed, no command-specific bytes", "70 00 0b 00 00 00 00 00", 0, 0x08, SAT_REPLY_NO_REGISTERS, 0, 0},
+        {"fixed, one command-specific byte", "70 00 0b 00 00 00 00 01 00", 0, 0x08, SAT_REPLY_NO_REGISTERS, 0, 0},
+        {"fixed VALID, header only", "f0 00 01 00 50 00 00 00", 0, 0x08, SAT_REPLY_OK, 0x00, 0x50},
         {"fixed, error register alone", "70 00 0b 00 00 00 00 0a 10 50", 0, 0x08, SAT_REPLY_DRIVE_ERROR, 0x10, 0x50},
         // The translation layer refused the command block: clean registers the drive never set.
         {"fixed, illegal request", "70 00 05 00 00 00 00 0a 00 00 00 00 24", 0, 0x08, SAT_REPLY_NOT_EXECUTED, 0x00,

@@ -62,19 +62,30 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// "EC B0 84 92 ..." from the command log file.
-std::string Opcodes(const std::string& log) {
+// The command blocks of the command log file, in order.
+std::vector<std::vector<uint8_t>> Cdbs(const std::string& log) {
     std::istringstream lines(log);
-    std::string line, opcodes;
+    std::string line;
+    std::vector<std::vector<uint8_t>> cdbs;
     while (std::getline(lines, line)) {
         std::vector<std::string> fields;
         std::istringstream split(line);
         for (std::string f; std::getline(split, f, '\t');) fields.push_back(f);
-        if (fields.size() < 3) continue;
-        std::vector<uint8_t> cdb = sim::FromHex(fields[2]);
-        uint8_t op = cdb.size() >= 16 && cdb[0] == 0x85 ? cdb[14] : cdb.size() >= 10 ? cdb[9] : 0;
+        if (fields.size() >= 3) cdbs.push_back(sim::FromHex(fields[2]));
+    }
+    return cdbs;
+}
+
+uint8_t Opcode(const std::vector<uint8_t>& cdb) {
+    return cdb.size() >= 16 && cdb[0] == 0x85 ? cdb[14] : cdb.size() >= 10 ? cdb[9] : 0;
+}
+
+// "EC B0 84 92 ..."
+std::string Opcodes(const std::vector<std::vector<uint8_t>>& cdbs) {
+    std::string opcodes;
+    for (const auto& cdb : cdbs) {
         char text[4];
-        std::snprintf(text, sizeof text, "%02X", op);
+        std::snprintf(text, sizeof text, "%02X", Opcode(cdb));
         opcodes += (opcodes.empty() ? "" : " ") + std::string(text);
     }
     return opcodes;
@@ -104,7 +115,14 @@ void RunCase(const Case& c) {
     options.workDir = dir.path();
     twtest::ProcessResult r = twtest::RunProgram(argv, options);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
-    EXPECT_EQ(Opcodes(twtest::ReadFile(dir.file("log"))), c.commands);
+    std::vector<std::vector<uint8_t>> cdbs = Cdbs(twtest::ReadFile(dir.file("log")));
+    EXPECT_EQ(Opcodes(cdbs), c.commands);
+    // The tool only ever turns write protection on.
+    for (const auto& cdb : cdbs) {
+        if (Opcode(cdb) == 0x84) {
+            EXPECT_EQ(cdb[3], 0x01) << "write-protect FEATURES";
+        }
+    }
     std::string out = Normalized(r.out);
     ASSERT_EQ(out.compare(0, kBanner.size(), kBanner), 0) << out;
     std::string after = out.substr(kBanner.size());
@@ -162,6 +180,16 @@ TEST(DlmcProgramTest, Downloads) {
          "EC B0 84 92 EC B0",
          shown + Line(kCyan, "MCDL Mode  : 7 ") + after,
          {},
+         "fw.bin"},
+        // Linux 6.1 with QEMU's disk: every reply in fixed format.
+        {"whole image, fixed-format replies",
+         "node /dev/sdb sata model=\"SIM MC DRIVE\" serial=MC0001 fw=AB12CD mode3=0\n"
+         "node /dev/sdb microcode qemu=1 capacity=256060514304 image_out={dir}/drive.img\n",
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 24 * 512}},
+         "EC B0 84 92 EC B0",
+         shown + Line(kCyan, "MCDL Mode  : 7 ") + after,
+         {"bad/missing"},
          "fw.bin"},
         {"image chosen by revision and capacity",
          kDrive,

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <scsi/sg.h>
 
 #include <cerrno>
 #include <cstring>
@@ -132,6 +133,42 @@ TEST_F(OsLinuxTest, ANodeThatIsNotScsiGenericFailsIdentify) {
     EXPECT_EQ(get_devic_info("/dev/sdz", &info), -1);
     out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(WithoutLineNumbers(out), "[os_linux][get_devic_info():#N] Open /dev/sdz fail !!\n");
+}
+
+// A bridge that drops CK_COND: every command completes with no sense data,
+// and its data claims every feature.
+class NoSenseNode : public sim::Node {
+public:
+    int ioctl(unsigned long request, void* arg) override {
+        if (request != SG_IO) {
+            errno = ENOTTY;
+            return -1;
+        }
+        auto& header = *static_cast<sg_io_hdr_t*>(arg);
+        const auto* cdb = static_cast<const uint8_t*>(header.cmdp);
+        sim::Record({path(), "SG_IO", std::vector<uint8_t>(cdb, cdb + header.cmd_len), {}});
+        if (header.dxfer_direction == SG_DXFER_FROM_DEV) std::memset(header.dxferp, 0xFF, header.dxfer_len);
+        header.sb_len_wr = 0;
+        return 0;
+    }
+};
+
+TEST_F(OsLinuxTest, RepliesWithoutSenseAreWarnedAboutAndFail) {
+    sim::Install(kPath, std::make_shared<NoSenseNode>());
+    const std::string warning = "[os_linux][send_scsi_cmd():#N] SG_IO: bad/missing sense data !!\n";
+    dlmc_dev_info info;
+    testing::internal::CaptureStdout();
+    EXPECT_NE(get_devic_info(kPath, &info), 0);
+    EXPECT_EQ(WithoutLineNumbers(testing::internal::GetCapturedStdout()),
+              warning + "[os_linux][get_devic_info():#N] Err: Input/output error \n" + warning);
+    EXPECT_FALSE(info.dlmc_support);
+
+    std::vector<uint8_t> bytes = Pattern(4096);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(download_microcode(kPath, 3, Image(bytes)), 0);
+    EXPECT_EQ(WithoutLineNumbers(testing::internal::GetCapturedStdout()),
+              warning + "[os_linux][dlmc_mode_3():#N] Err: Input/output error \n");
+    EXPECT_EQ(sim::CommandLog().size(), 3u) << "no segment after the first";
 }
 
 TEST_F(OsLinuxTest, QemuDataInRepliesCountAsSuccess) {

@@ -122,14 +122,18 @@ int QemuSatDrive::ioctl(unsigned long request, void* arg) {
     if (request != SG_IO || result != 0) return result;
     auto& header = *static_cast<sg_io_hdr_t*>(arg);
     auto* sense = static_cast<uint8_t*>(header.sbp);
-    bool dataIn = header.dxfer_direction == SG_DXFER_FROM_DEV;
-    if (!dataIn || sense == nullptr || header.sb_len_wr < 22 || sense[0] != 0x72 || sense[8] != 0x09) return result;
+    if (sense == nullptr || header.sb_len_wr < 22 || sense[0] != 0x72 || sense[8] != 0x09) return result;
+    // Linux 6.1 answers every CK_COND command in fixed format, the registers
+    // in bytes 8-9 with VALID clear; a good PIO data-in comes back from QEMU
+    // as ABORTED COMMAND with DRQ still set.
+    bool error = (sense[21] & 0x01) != 0 || sense[11] != 0;
+    bool goodDataIn = header.dxfer_direction == SG_DXFER_FROM_DEV && !error;
     uint8_t rewritten[18] = {};
     rewritten[0] = 0x70;
-    rewritten[2] = 0x0B;  // ABORTED COMMAND
+    rewritten[2] = goodDataIn ? 0x0B : sense[1];
     rewritten[7] = 0x0A;
-    rewritten[8] = 0x00;  // error
-    rewritten[9] = 0x58;  // DRDY, DSC, DRQ
+    rewritten[8] = sense[11];                      // error
+    rewritten[9] = goodDataIn ? 0x58 : sense[21];  // status: DRDY, DSC, DRQ for a good data-in
     size_t n = header.mx_sb_len < sizeof rewritten ? header.mx_sb_len : sizeof rewritten;
     std::memset(sense, 0, header.sb_len_wr);
     std::memcpy(sense, rewritten, n);

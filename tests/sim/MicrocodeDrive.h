@@ -13,9 +13,10 @@
 //   reject_offset=N  abort the download command whose buffer offset is N blocks
 //   image_out=PATH   write the reassembled image there after each accepted command
 //   block=0          not a block device: BLKGETSIZE64 fails
-//   qemu=1           answer a successful PIO data-in with CK_COND as QEMU's
-//                    disks do under Linux 6.1: fixed sense, ABORTED COMMAND,
-//                    error 00h and status 58h (DRQ set) in bytes 8-9, data complete
+//   qemu=1           answer as QEMU's disks do under Linux 6.1: fixed sense
+//                    with the error and status in bytes 8-9 for every command,
+//                    and a successful PIO data-in as ABORTED COMMAND with
+//                    error 00h and status 58h (DRQ set), data complete
 //   capacity=N       BLKGETSIZE64 bytes (give it here again with qemu=1)
 
 #include <cstdint>
@@ -48,7 +49,7 @@ struct MicrocodeState {
 // Registers the 84h and 92h handlers on drive; the state lives as long as they do.
 std::shared_ptr<MicrocodeState> AttachMicrocode(SatDrive& drive);
 
-// A SatDrive whose successful CK_COND data-in replies look like QEMU's.
+// A SatDrive whose CK_COND replies look like QEMU's under Linux 6.1.
 class QemuSatDrive : public SatDrive {
 public:
     using SatDrive::SatDrive;
