@@ -25,7 +25,7 @@ std::string sAppData::toString() const {
     std::ostringstream out;
     out << "HistoryFile: " << historyFile << "\n";
     out << "LiveInfo: \n";
-    for (const sDriveInfo& drive : liveInfo) out << ToVerboseString(drive) << "\n";
+    for (const sDriveInfo& drive : liveInfo) out << ToVerboseString(drive);
     out << "ValidDevice: \n";
     for (const std::string& serial : validDevice) out << "- " << serial << "\n";
     out << "DeviceSet: \n";

@@ -190,7 +190,11 @@ void Tarnwick::updateSATAState(const std::string& path, bool now) {
 void Tarnwick::updateNvmeSate(const std::string& path, bool now) {
     const sAppData* data = GetAppDataPtr();
     const NvmeDevice device = NvmeData::NvmeDiviceScan(path);
-    if (device.err != 0) ExitWithMessage("[Error] Cannot read information from: " + path);
+    // A path that is no listed namespace (a controller node) has no identity:
+    // its line would name no drive.
+    if (device.err != 0 || device.identity.model.empty()) {
+        ExitWithMessage("[Error] Cannot read information from: " + path);
+    }
     AppendHistory(device, data->historyFile, now);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AppData.h"
+#include "core/HistoryText.h"
 
 namespace {
 
@@ -74,6 +75,23 @@ TEST(AppDataTest, ResetEmptiesTheRecordingState) {
     EXPECT_EQ(data.toString(),
               "HistoryFile: \nLiveInfo: \nValidDevice: \nDeviceSet: \nUpdateTime: 0\nUpdateCycle: 0\n"
               "VerboseMode: False\n");
+}
+
+TEST(AppDataTest, DiagnosticTextEmbedsEachCaptureAsItsVerboseText) {
+    sAppData data;
+    data.historyFile = "log.txt";
+    data.validDevice = {"S1"};
+    data.deviceSet = {"/dev/sda"};
+    data.updateTime = 7200;
+    data.updateCycle = 3600;
+    sDriveInfo drive;
+    drive.identify.name = "/dev/sda";
+    drive.identify.serial = "S1";
+    data.liveInfo.push_back(drive);
+    // The capture's text ends in its own line break: no empty line follows it.
+    EXPECT_EQ(data.toString(), "HistoryFile: log.txt\nLiveInfo: \n" + ToVerboseString(drive) +
+                                   "ValidDevice: \n- S1\nDeviceSet: \n- /dev/sda\nUpdateTime: 7200\nUpdateCycle: 3600\n"
+                                   "VerboseMode: False\n");
 }
 
 TEST(AppDataTest, CreatedOnceAndReachableThroughTheAccessors) {

@@ -376,11 +376,13 @@ TEST(TarnwickRecordingTest, ImmediateCaptureFailures) {
     } cases[] = {
         {"unreadable SATA drive", "/dev/sda;/dev/sdb", "", "\n", "[Error] Cannot read information from devices\n"},
         {"missing NVMe namespace", "/dev/nvme3n1", "", "[Error] Cannot read information from: /dev/nvme3n1\n", ""},
+        // A controller node answers the SMART / Health log but is no listed namespace: no identity to log.
+        {"NVMe controller node", "/dev/nvme0", "", "[Error] Cannot read information from: /dev/nvme0\n", ""},
         {"full disk", "/dev/sdb", "trap '' XFSZ; ulimit -f 0", "Error: Write log failed\n", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Machine machine("node /dev/sda sata abort=B0/D0\nnode /dev/sdb sata\n");
+        Machine machine(std::string("node /dev/sda sata abort=B0/D0\nnode /dev/sdb sata\n") + kMixedDrives);
         twtest::WriteFile(machine.dir.file("log.txt"), "");
         const twtest::ProcessResult result = machine.run({"-ln", c.devices, "log.txt"}, c.wrapper);
         EXPECT_EQ(result.exitStatus, 1);

@@ -60,6 +60,18 @@ TEST_F(DeviceScanTest, CandidateNamesInProbingOrder) {
     EXPECT_TRUE(names.empty());
 }
 
+TEST_F(DeviceScanTest, UnknownNameFormatStopsAtTheCheck) {
+    sim::InstallSataDrive("/dev/sda");
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            std::vector<std::string> names;
+            DeviceUtil::OpenDevice(names, 1, "/dev/sd%c", static_cast<DeviceUtil::eDevNameFormat>(2));
+        },
+        testing::ExitedWithCode(kFailedCheckExitStatus),
+        "\\[assert\\] expr\\(0\\)\n         file\\(\\./utility/device/DeviceUtilCommon\\)\n         line\\(183\\)\n");
+}
+
 TEST_F(DeviceScanTest, CandidateListKeepsPositionsAndHandles) {
     InstallMachine();
     sim::SataModel locked = sim::SataModelNamed("generic");

@@ -115,6 +115,17 @@ TEST_F(DeviceTest, ProbeTakesOnlyACleanIdentify) {
     }
 }
 
+TEST_F(DeviceTest, NoCommandClassForAnUndeterminedTransport) {
+    Device undetermined;
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
+            undetermined.prepareResource();
+        },
+        testing::ExitedWithCode(kFailedCheckExitStatus),
+        "\\[assert\\] expr\\(0\\)\n         file\\(\\./utility/device/DeviceCommon\\)\n         line\\(139\\)\n");
+}
+
 TEST_F(DeviceTest, MissingNodeFailsTheOpen) {
     Device device;
     EXPECT_FALSE(device.initDevice("/dev/sdq"));
