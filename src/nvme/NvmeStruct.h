@@ -76,13 +76,17 @@ struct nvme_id_power_state {
     uint8_t rsvd23[9];
 };
 static_assert(sizeof(nvme_id_power_state) == 32, "nvme_id_power_state size");
+static_assert(offsetof(nvme_id_power_state, rsvd2) == 2, "nvme_id_power_state.rsvd2");
 static_assert(offsetof(nvme_id_power_state, flags) == 3, "nvme_id_power_state.flags");
 static_assert(offsetof(nvme_id_power_state, entry_lat) == 4, "nvme_id_power_state.entry_lat");
 static_assert(offsetof(nvme_id_power_state, exit_lat) == 8, "nvme_id_power_state.exit_lat");
 static_assert(offsetof(nvme_id_power_state, read_tput) == 12, "nvme_id_power_state.read_tput");
+static_assert(offsetof(nvme_id_power_state, read_lat) == 13, "nvme_id_power_state.read_lat");
+static_assert(offsetof(nvme_id_power_state, write_tput) == 14, "nvme_id_power_state.write_tput");
 static_assert(offsetof(nvme_id_power_state, write_lat) == 15, "nvme_id_power_state.write_lat");
 static_assert(offsetof(nvme_id_power_state, idle_power) == 16, "nvme_id_power_state.idle_power");
 static_assert(offsetof(nvme_id_power_state, idle_scale) == 18, "nvme_id_power_state.idle_scale");
+static_assert(offsetof(nvme_id_power_state, rsvd19) == 19, "nvme_id_power_state.rsvd19");
 static_assert(offsetof(nvme_id_power_state, active_power) == 20, "nvme_id_power_state.active_power");
 static_assert(offsetof(nvme_id_power_state, active_work_scale) == 22, "nvme_id_power_state.active_work_scale");
 static_assert(offsetof(nvme_id_power_state, rsvd23) == 23, "nvme_id_power_state.rsvd23");

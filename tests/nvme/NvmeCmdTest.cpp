@@ -302,12 +302,18 @@ TEST_F(NvmeCmdTest, SmartLogFailuresLeaveAZeroRecord) {
         int openError;
         NvmeFault fault;
         std::string path;
+        std::string node;  // where the controller answers
     } cases[] = {
-        {"open fails", EACCES, {}, "/dev/nvme0n1"},
-        {"NVMe status", 0, {0x4002, 0}, "/dev/nvme0n1"},
-        {"driver error", 0, {0, EIO}, "/dev/nvme0n1"},
-        {"no such node", 0, {}, "/dev/nvme9n1"},
-        {"path longer than the record holds", 0, {}, "/dev/nvme0n1" + std::string(300, '/')},
+        {"open fails", EACCES, {}, "/dev/nvme0n1", "/dev/nvme0n1"},
+        {"NVMe status", 0, {0x4002, 0}, "/dev/nvme0n1", "/dev/nvme0n1"},
+        {"driver error", 0, {0, EIO}, "/dev/nvme0n1", "/dev/nvme0n1"},
+        {"no such node", 0, {}, "/dev/nvme9n1", "/dev/nvme0n1"},
+        // The node opens and answers; only the length refuses it.
+        {"path longer than the record holds",
+         0,
+         {},
+         "/dev/nvme0n1" + std::string(300, 'x'),
+         "/dev/nvme0n1" + std::string(300, 'x')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,7 +321,7 @@ TEST_F(NvmeCmdTest, SmartLogFailuresLeaveAZeroRecord) {
         profile.openError = c.openError;
         profile.smart = {{"percent_used", 50}};
         if (c.fault.status != 0 || c.fault.error != 0) profile.faults[NvmeCommand::Smart] = c.fault;
-        sim::InstallNvme("/dev/nvme0n1", profile);
+        sim::InstallNvme(c.node, profile);
         smart_log_t log = GetSmartLog(c.path.c_str());
         EXPECT_EQ(std::memcmp(&log, &zero, sizeof log), 0);
         sim::Reset();

@@ -142,10 +142,13 @@ TEST_F(NvmeDataTest, VendorLogFollowsTheVendorOfTheListedController) {
     EXPECT_EQ(log.nandwrite, 777);
     std::free(log.data);
 
-    // A path outside the list has vendor 0: no vendor command at all.
+    // A path outside the list has vendor 0: no vendor command at all, even
+    // though the controller node opens and would serve its log.
+    sim::InstallNvme("/dev/nvme0", profile);
     sim::ClearCommandLog();
     log = NvmeData::GetNvmeVendorSpecLog("/dev/nvme0");
     EXPECT_EQ(log.err, 1);
+    EXPECT_TRUE(std::isnan(log.nandwrite));
     EXPECT_NE(log.data, nullptr);
     std::free(log.data);
     for (const auto& command : sim::CommandLog()) {
