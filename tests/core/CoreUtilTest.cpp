@@ -100,6 +100,31 @@ TEST(CoreUtilDictionary, NotesAndTextReadTheDefaultTable) {
     EXPECT_EQ(note, "x");
 }
 
+// Every default-table entry carries one of the three notes; a note swapped
+// while copying the table would change how the history treats the counter.
+TEST(CoreUtilDictionary, EveryDefaultEntryHasItsNote) {
+    struct Case {
+        const char* note;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"Reset at Power On", {1, 160}},
+        {"", {165, 167, 169, 194, 195, 196, 197}},
+        {"Life Cumulative", {9,   12,  161, 162, 168, 181, 182, 183, 187, 188, 189, 192,
+                             199, 200, 201, 202, 241, 242, 248, 249, 250, 251, 252}},
+    };
+    std::size_t total = 0;
+    for (const Case& c : cases) {
+        for (int id : c.ids) {
+            std::string note = "untouched";
+            EXPECT_TRUE(CoreUtil::LookupAttributeNote(static_cast<std::uint8_t>(id), note)) << id;
+            EXPECT_EQ(note, c.note) << id;
+        }
+        total += c.ids.size();
+    }
+    EXPECT_EQ(total, 32u);
+}
+
 TEST(CoreUtilDictionary, ListsHoldTheDefaultTableInIdOrder) {
     std::vector<std::string> names = {"stale"};
     CoreUtil::LookupAttributeList(names);

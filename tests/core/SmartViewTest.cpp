@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 #include "SmartSectors.h"
@@ -35,11 +37,34 @@ TEST(SmartTable, GoldenRows) {
                   "250 A_Name_Longer_Than_Thirty_Chars_      65535 4294967295   255   254       253 \n");
 }
 
+// The report goes to standard output; the death statement sends it to
+// standard error so that its expression, path and line can be matched.
 TEST(SmartViews, KeyMismatchIsAFailedCheck) {
     sSmartInfo smart;
     smart.attributes[9] = MakeAttribute(12, "x", 0, 0, 0, 0, 0);
-    EXPECT_EXIT(ToVerboseString(smart), testing::ExitedWithCode(kFailedCheckExitStatus), "");
-    EXPECT_EXIT(parseDetailSataSmart(smart, VENDOR_CODE_TOSHIBA), testing::ExitedWithCode(kFailedCheckExitStatus), "");
+    const char* const report =
+        "\\[assert\\] expr\\(iter->first == attr\\.ID\\)\n"
+        "         file\\(\\./core/CoreData\\)\n"
+        "         line\\(%d\\)\n";
+    struct Case {
+        std::string (*view)(const sSmartInfo&);
+        int line;
+    };
+    const Case cases[] = {
+        {[](const sSmartInfo& s) { return ToVerboseString(s); }, 1622},
+        {[](const sSmartInfo& s) { return parseDetailSataSmart(s, VENDOR_CODE_TOSHIBA); }, 3892},
+    };
+    for (const Case& c : cases) {
+        char pattern[256];
+        std::snprintf(pattern, sizeof pattern, report, c.line);
+        EXPECT_EXIT(
+            {
+                dup2(STDERR_FILENO, STDOUT_FILENO);
+                c.view(smart);
+            },
+            testing::ExitedWithCode(kFailedCheckExitStatus), pattern)
+            << c.line;
+    }
 }
 
 TEST(SmartDetail, GoldenViewOfEveryStyle) {
