@@ -26,14 +26,14 @@ std::string ShellQuote(const std::string& text) {
     return quoted;
 }
 
-// The output file is created here, owner-only and exclusive, so that the
-// redirection never lands in a file someone else placed under that name.
-bool CreateOutputFile(std::string& path) {
+// The output file goes into a fresh directory only we may enter, so that the
+// redirection never lands in a file or link someone else placed under that
+// name. The shell creates the file itself: when it is missing afterwards, the
+// interpreter never ran the command line.
+bool CreateOutputDirectory(std::string& directory) {
     std::string pattern = std::string(P_tmpdir) + "/twcmdXXXXXX";
-    const int fd = mkstemp(&pattern[0]);
-    if (fd < 0) return false;
-    close(fd);
-    path = pattern;
+    if (mkdtemp(&pattern[0]) == nullptr) return false;
+    directory = pattern;
     return true;
 }
 
@@ -52,13 +52,15 @@ std::string SystemUtil::GetCmdRemoveFile(const std::string& path) { return "rm -
 
 bool SystemUtil::ExecCommand(const std::string& command, const std::vector<std::string>& arguments,
                              std::string& output) {
-    std::string outputFile;
-    if (!CreateOutputFile(outputFile)) return false;
+    std::string directory;
+    if (!CreateOutputDirectory(directory)) return false;
+    const std::string outputFile = directory + "/output";
     std::string line = command;
     for (const auto& argument : arguments) line += " " + ShellQuote(argument);
     line += " > " + ShellQuote(outputFile);
     (void)std::system(line.c_str());
     const bool read = FileUtil::ReadText(outputFile, output);
     unlink(outputFile.c_str());
+    rmdir(directory.c_str());
     return read;
 }

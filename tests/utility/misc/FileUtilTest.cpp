@@ -142,6 +142,16 @@ TEST_F(FileUtilFiles, BinaryReadsWritesAndSizes) {
     EXPECT_EQ(size, 0u);
 }
 
+TEST_F(FileUtilFiles, SizesPast4GiBWrapModulo2To32) {
+    const std::string path = dir.file("sparse.bin");
+    twtest::WriteFile(path, "");
+    if (truncate(path.c_str(), (1LL << 32) + 5) != 0) GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(FileUtil::GetFileSize(path), 5u);
+    unsigned int size = 0;
+    ASSERT_TRUE(FileUtil::ReadSize(path, size));
+    EXPECT_EQ(size, 5u);
+}
+
 TEST_F(FileUtilFiles, ExistenceTests) {
     const std::string file = dir.file("f");
     twtest::WriteFile(file, "x");

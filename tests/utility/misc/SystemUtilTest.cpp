@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +85,39 @@ TEST(SystemUtilTest, ExecCommandCapturesStandardOutputAndCleansUp) {
     EXPECT_EQ(output, "partial\n");
     EXPECT_TRUE(SystemUtil::ExecCommand("/no/such/command 2>/dev/null", {}, output));
     EXPECT_EQ(output, "");
+    EXPECT_TRUE(TempEntriesReturnTo(before));
+}
+
+// In a child that may start no further process, as an ordinary user (the
+// process limit does not bind root): 1 when ExecCommand reported success, 0
+// when it reported failure and left no output file, 2 when it left one.
+int ExecWithoutNewProcesses() {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit none = {0, 0};
+        if (setresuid(65534, 65534, 65534) != 0 || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(3);
+        const auto before = TempEntries();
+        std::string output = "kept";
+        const bool ran = SystemUtil::ExecCommand("echo hello", {}, output);
+        if (ran) _exit(1);
+        _exit(output == "kept" && TempEntriesReturnTo(before) ? 0 : 2);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(SystemUtilTest, ExecCommandFailsWhenTheInterpreterCannotStart) {
+    if (getuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+    EXPECT_EQ(ExecWithoutNewProcesses(), 0);
+}
+
+TEST(SystemUtilTest, ExecCommandFailsWhenTheShellRejectsTheLine) {
+    // The shell stops at the syntax error before it opens the redirection.
+    const auto before = TempEntries();
+    std::string output = "kept";
+    EXPECT_FALSE(SystemUtil::ExecCommand("exec 2>/dev/null; echo 'unterminated", {}, output));
+    EXPECT_EQ(output, "kept");
     EXPECT_TRUE(TempEntriesReturnTo(before));
 }
 
