@@ -212,6 +212,13 @@ TEST_F(TarnwickPrimeTest, DriveFailuresAndTheirTexts) {
          [](sim::SatDrive&, sim::MakerState&) { mkdir("WS_Debug_SIM0000000001.bin", 0755); },
          "Reading workload statistics ...\nDone 100.0 %\n\nSaving workload statistics ...\n",
          "[Error] Open file WS_Debug_SIM0000000001.bin\n\n"},
+        {"workload: the file takes no data", "--get-workload-stat",
+         [](sim::SatDrive&, sim::MakerState&) {
+             rmdir("WS_Debug_SIM0000000001.bin");  // left by the case before
+             ASSERT_EQ(symlink("/dev/full", "WS_Debug_SIM0000000001.bin"), 0);
+         },
+         "Reading workload statistics ...\nDone 100.0 %\n\nSaving workload statistics ...\n",
+         "[Error] Write file WS_Debug_SIM0000000001.bin\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

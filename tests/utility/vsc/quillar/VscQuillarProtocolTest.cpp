@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 
 #include "MakerDriveFixture.h"
 #include "utility/misc/ConsistencyCheck.h"
@@ -196,16 +198,31 @@ TEST_F(VscQuillarProtocolTest, WriteDataPhaseSendsTheBufferSectors) {
     for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(state->writtenData[i], std::vector<uint8_t>(512, i + 1));
 }
 
+// The failed-check text of the expression, path and line a report names.
+std::string FailedCheckText(const char* expression, int line) {
+    return std::string("^\\[assert\\] expr\\(") + expression +
+           "\\)\n         file\\(\\./utility/vsc/quillar/VscQuillarProtocol\\)\n         line\\(" +
+           std::to_string(line) + "\\)\n$";
+}
+
 TEST_F(VscQuillarProtocolTest, ProgrammingErrorsAreFailedChecks) {
-    EXPECT_EXIT(VscQuillarProtocol(nullptr), testing::ExitedWithCode(kFailedCheckExitStatus), "");
+    // The text goes to standard output: the child sends it where the death test looks.
     EXPECT_EXIT(
         {
+            dup2(2, 1);
+            VscQuillarProtocol(nullptr);
+        },
+        testing::ExitedWithCode(kFailedCheckExitStatus), FailedCheckText("NULL != pDevice", 6));
+    EXPECT_EXIT(
+        {
+            dup2(2, 1);
             protocol.requestWriteBuffer(3);
             uVscDataStructure_1_0 block;
             block.sectorCount = 2;
             protocol.issueCommand_1_0(block, vc::kGroupWrite);
         },
-        testing::ExitedWithCode(kFailedCheckExitStatus), "");
+        testing::ExitedWithCode(kFailedCheckExitStatus),
+        FailedCheckText("m_WriteBuffer\\.BuferSizeInSector == sectorCount", 127));
 }
 
 }  // namespace
