@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/CoreUtil.h"
+#include "core/LifeConversion.h"
 #include "core/LifeEstimator.h"
 #include "core/SmartUtil.h"
 
@@ -129,14 +130,6 @@ std::string SubstituteSerial(const std::string& serial, int counter) {
     return result;
 }
 
-// Whole GiB, truncated toward zero, held within the integer range.
-int WholeGiB(double userCap) {
-    if (std::isnan(userCap)) return 0;
-    if (userCap >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (userCap <= -2147483648.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(userCap);
-}
-
 void FileUnder(sDeviceData& data, const std::string& key, const sDriveInfo& drive) {
     auto found = data.deviceMap.find(key);
     if (found == data.deviceMap.end()) {
@@ -186,7 +179,8 @@ void RefineDrive(sDeviceData& data, const sDriveInfo& drive) {
     sDriveInfo copy = drive;
     AdaptDrive(copy);
     const std::string serial = copy.identify.serial;
-    const int capacity = WholeGiB(copy.identify.userCap);
+    // Whole GiB, truncated toward zero, held within the integer range.
+    const int capacity = SaturatingInt32(copy.identify.userCap);
     std::string key = serial;
     auto known = data.serialMap.find(serial);
     if (known == data.serialMap.end()) {

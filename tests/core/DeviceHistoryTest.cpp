@@ -85,6 +85,8 @@ TEST(DeviceHistoryTest, RefineDriveKeepsCapacitiesApart) {
         {"ABCDEFGH", 119.7, "ABCD9999"},
         {"XY", 1, "XY"},
         {"XY", 2, "9997"},  // too short for the number: the number alone
+        {"BIG", 3e12, "BIG"},
+        {"BIG", 5e12, "BIG"},  // both beyond the integer range: one capacity
     };
     sDeviceData data;
     std::int64_t time = 1;
