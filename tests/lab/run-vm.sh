@@ -43,8 +43,9 @@ fi
 # The programs under test; a script's "need NAME" lines skip it before booting when NAME is missing.
 declare -A programs=()
 if [ -n "$build_dir" ]; then
-  for candidate in "$build_dir/src/zqTarnwick" "$build_dir/dlmc/dlmc"; do
-    [ -x "$candidate" ] && programs[$(basename "$candidate")]=$candidate
+  # Guest probes built from the project's libraries (tests/lab/probes) ship beside the programs.
+  for candidate in "$build_dir/src/zqTarnwick" "$build_dir/dlmc/dlmc" "$build_dir"/tests/lab/probes/probe_*; do
+    [ -f "$candidate" ] && [ -x "$candidate" ] && programs[$(basename "$candidate")]=$candidate
   done
 fi
 for needed in $(sed -n 's/^[[:space:]]*need[[:space:]]\{1,\}\([A-Za-z0-9_.-]*\).*/\1/p' "$script"); do
@@ -202,6 +203,11 @@ for program in "${!programs[@]}"; do
     while read -r library; do
       [ -e "$root$library" ] || cp -L --parents "$library" "$root"
     done
+done
+# A script's "# lab-files: PATH..." lines copy those host files into the guest at the same paths.
+for file in $(sed -n 's/^# lab-files:[[:space:]]*//p' "$script"); do
+  [ -e "$file" ] || { echo "run-vm: $name needs $file, which this machine lacks" >&2; exit $kSetup; }
+  cp -L --parents "$file" "$root"
 done
 pack "$root" "$work/run.cpio"
 cat "$base_archive" "$work/run.cpio" >"$work/initrd.cpio"
