@@ -1,0 +1,46 @@
+#include "nvme/nvme-print-common.h"
+
+namespace nvmetool {
+
+long double int128_to_double(const uint8_t* data) {
+    long double result = 0;
+    for (int i = 15; i >= 0; --i) {
+        result = result * 256 + data[i];
+    }
+    return result;
+}
+
+uint64_t int48_to_long(const uint8_t* data) {
+    uint64_t result = 0;
+    for (int i = 5; i >= 0; --i) {
+        result = (result << 8) | data[i];
+    }
+    return result;
+}
+
+const char* fw_to_string(uint64_t fw) {
+    static char text[9];
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(fw >> (8 * i));
+        text[i] = (byte >= 0x21 && byte <= 0x7E) ? static_cast<char>(byte) : '.';
+    }
+    text[8] = '\0';
+    return text;
+}
+
+const char* get_sanitize_log_sstat_status_str(uint16_t status) {
+    switch (status & 0x7) {
+        case 0:
+            return "NVM Subsystem has never been sanitized.";
+        case 1:
+            return "Most Recent Sanitize Command Completed Successfully.";
+        case 2:
+            return "Sanitize in Progress.";
+        case 3:
+            return "Most Recent Sanitize Command Failed.";
+        default:
+            return "Unknown.";
+    }
+}
+
+}  // namespace nvmetool

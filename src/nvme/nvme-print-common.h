@@ -1,0 +1,23 @@
+#pragma once
+// Pieces shared by the text and JSON printers of the NVMe command-line tool:
+// counter readings, the firmware revision text and the sanitize status text.
+
+#include <cstdint>
+
+namespace nvmetool {
+
+// 16 bytes as one unsigned 128-bit number; exact up to 2^64, rounded to the
+// long double's 64-bit significand above.
+long double int128_to_double(const uint8_t* data);
+// 6 bytes as one unsigned 48-bit number.
+uint64_t int48_to_long(const uint8_t* data);
+
+// The 8 bytes of a firmware revision, first byte first, each byte outside
+// 21h-7Eh shown as '.'. The text lives in one process-wide buffer that the
+// next call overwrites: copy it before calling again.
+const char* fw_to_string(uint64_t fw);
+
+// The sanitize status text of bits 2:0 of a sanitize log's status word.
+const char* get_sanitize_log_sstat_status_str(uint16_t status);
+
+}  // namespace nvmetool
