@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "StdStreamCapture.h"
+#include "TestArgv.h"
 #include "nvme/argconfig.h"
 #include "nvme/plugin.h"
 
@@ -135,14 +136,11 @@ TEST_F(PluginTest, DispatchesByNameAliasExtensionAndPrefix) {
     for (const auto& c : cases) {
         const std::string label = testing::PrintToString(c.args);
         Tables tables;
-        std::vector<std::string> texts = c.args;
-        std::vector<char*> argv;
-        for (auto& text : texts) argv.push_back(&text[0]);
-        argv.push_back(nullptr);
+        twtest::Argv argv(c.args);
         g_calls.clear();
         g_manuals.clear();
         StdStreamCapture capture;
-        const int result = handle_plugin(static_cast<int>(texts.size()), argv.data(), &tables.builtin);
+        const int result = handle_plugin(argv.argc(), argv.argv(), &tables.builtin);
         EXPECT_EQ(result, c.result) << label;
         EXPECT_EQ(g_calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call}) << label;
         EXPECT_EQ(g_manuals, c.manual.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.manual})
@@ -159,11 +157,9 @@ TEST_F(PluginTest, HelpWithoutACommandPrintsTheGeneralHelp) {
     for (const auto& args : requests) {
         const std::string label = testing::PrintToString(args);
         Tables tables;
-        std::vector<std::string> texts = args;
-        std::vector<char*> argv;
-        for (auto& text : texts) argv.push_back(&text[0]);
+        twtest::Argv argv(args);
         StdStreamCapture capture;
-        EXPECT_EQ(handle_plugin(static_cast<int>(argv.size()), argv.data(), &tables.builtin), 0) << label;
+        EXPECT_EQ(handle_plugin(argv.argc(), argv.argv(), &tables.builtin), 0) << label;
         EXPECT_NE(capture.out().find("The following are all implemented sub-commands:\n"), std::string::npos) << label;
         const bool in_ext = args[0] == "ext";
         EXPECT_NE(capture.out().find(in_ext ? "See 'nvme ext help <command>'" : "See 'nvme help <command>'"),
