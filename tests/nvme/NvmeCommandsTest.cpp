@@ -286,70 +286,18 @@ TEST_F(NvmeCommandsTest, FeatureResultIsStoredOnlyOnSuccess) {
 TEST_F(NvmeCommandsTest, RegisterSnapshotReadsEveryPropertyOnce) {
     for (size_t i = 0; i < m_ctrl->registers.size(); ++i) m_ctrl->registers[i] = static_cast<uint8_t>(i + 1);
     long page = sysconf(_SC_PAGESIZE);
+    auto eightBytes = [](uint32_t offset) { return offset == 0 || offset == 40 || offset == 48; };
     struct Case {
         const char* name;
         bool fabrics;
         std::vector<uint32_t> unreadable;
         int result;
-        // (offset, attribute) of every get sent
-        std::vector<std::pair<uint32_t, uint32_t>> gets;
+        std::vector<uint32_t> gets;  // offsets of the gets sent, in order
     } cases[] = {
-        {"every register",
-         true,
-         {},
-         0,
-         {{0, 1},
-          {4, 0},
-          {8, 0},
-          {12, 0},
-          {16, 0},
-          {20, 0},
-          {24, 0},
-          {28, 0},
-          {32, 0},
-          {36, 0},
-          {40, 1},
-          {44, 0},
-          {48, 1},
-          {52, 0},
-          {56, 0},
-          {60, 0}}},
-        {"CAP unreadable",
-         true,
-         {0},
-         0,
-         {{0, 1},
-          {8, 0},
-          {12, 0},
-          {16, 0},
-          {20, 0},
-          {24, 0},
-          {28, 0},
-          {32, 0},
-          {36, 0},
-          {40, 1},
-          {44, 0},
-          {48, 1},
-          {52, 0},
-          {56, 0},
-          {60, 0}}},
-        {"not a fabrics controller",
-         false,
-         {},
-         -22,
-         {{0, 1},
-          {8, 0},
-          {12, 0},
-          {16, 0},
-          {20, 0},
-          {24, 0},
-          {28, 0},
-          {32, 0},
-          {36, 0},
-          {40, 1},
-          {48, 1},
-          {56, 0},
-          {60, 0}}},
+        {"every register", true, {}, 0, {0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60}},
+        // A failed 8-byte get skips the register's upper half.
+        {"CAP unreadable", true, {0}, 0, {0, 8, 12, 16, 20, 24, 28, 32, 36, 40, 44, 48, 52, 56, 60}},
+        {"not a fabrics controller", false, {}, -22, {0, 8, 12, 16, 20, 24, 28, 32, 36, 40, 48, 56, 60}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,23 +315,21 @@ TEST_F(NvmeCommandsTest, RegisterSnapshotReadsEveryPropertyOnce) {
         ASSERT_NE(bar, nullptr);
         const auto* bytes = static_cast<const uint8_t*>(bar);
         std::vector<uint8_t> want(static_cast<size_t>(page), 0xFF);
-        for (const auto& get : c.gets) {
-            bool read =
-                c.fabrics && std::find(c.unreadable.begin(), c.unreadable.end(), get.first) == c.unreadable.end();
-            if (!read) continue;
+        for (uint32_t offset : c.gets) {
+            if (!c.fabrics || node->unreadableRegisters.count(offset) != 0) continue;
             // An 8-byte get brings back only the low half; the high half is read on its own next.
-            std::copy(node->registers.begin() + get.first, node->registers.begin() + get.first + 4,
-                      want.begin() + get.first);
-            if (get.second == 1) std::fill(want.begin() + get.first + 4, want.begin() + get.first + 8, 0);
+            std::copy(node->registers.begin() + offset, node->registers.begin() + offset + 4, want.begin() + offset);
+            if (eightBytes(offset)) std::fill(want.begin() + offset + 4, want.begin() + offset + 8, 0);
         }
         EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + page), want);
         std::free(bar);
-        std::vector<std::pair<uint32_t, uint32_t>> sent;
+        std::vector<uint32_t> sent;
         for (const sim::LoggedCommand& logged : sim::CommandLog()) {
             nvme_passthru_cmd cmd = Decoded(logged);
             EXPECT_EQ(cmd.opcode, 0x7F);
             EXPECT_EQ(cmd.nsid, 4u);
-            sent.emplace_back(cmd.cdw11, cmd.cdw10);
+            EXPECT_EQ(cmd.cdw10, eightBytes(cmd.cdw11) ? 1u : 0u) << cmd.cdw11;
+            sent.push_back(cmd.cdw11);
         }
         EXPECT_EQ(sent, c.gets);
     }
