@@ -301,9 +301,11 @@ TEST_F(NvmeCommandsTest, RegisterSnapshotReadsEveryPropertyOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::NvmeProfile profile;
-        profile.fabrics = c.fabrics;
-        auto node = sim::InstallNvme("/dev/nvme1", profile);
+        std::string error;
+        ASSERT_TRUE(sim::LoadFixture(std::string("node /dev/nvme1 nvme fabrics=") + (c.fabrics ? "1" : "0"), error))
+            << error;
+        auto node = std::dynamic_pointer_cast<sim::NvmeController>(sim::Find("/dev/nvme1"));
+        ASSERT_NE(node, nullptr);
         node->registers = m_ctrl->registers;
         node->unreadableRegisters.insert(c.unreadable.begin(), c.unreadable.end());
         int fd = open("/dev/nvme1", O_RDWR);
