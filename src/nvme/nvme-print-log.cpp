@@ -84,11 +84,11 @@ void show_sanitize_log_sstat(FILE* out, uint16_t status) {
 }
 
 // Entries of `size` bytes after a header of the same size that `bytes` bytes
-// hold, at most the count the data claims. Signed arithmetic: a length below
-// the header gives none.
+// hold, at most the count the data claims. Signed arithmetic, wide enough for
+// any length: a length below the header gives none.
 int ReservationEntries(int bytes, int size, int regctl) {
-    const int fit = (bytes - size) / size;
-    return regctl < fit ? regctl : fit;
+    const int64_t fit = (static_cast<int64_t>(bytes) - size) / size;
+    return regctl < fit ? regctl : static_cast<int>(fit);
 }
 
 void PrintReservationEntries(FILE* out, const uint8_t* data, int count) {

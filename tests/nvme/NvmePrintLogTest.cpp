@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -341,11 +342,13 @@ TEST_F(NvmePrintLogTest, ReservationReportNeverReadsPastTheLengthGiven) {
         bool header;
         int entries;
     } cases[] = {
-        {72, false, 5, true, 2},   {95, false, 5, true, 2},         {96, false, 5, true, 3},   {96, false, 1, true, 1},
-        {24, false, 5, true, 0},   {47, false, 5, true, 0},         {23, false, 5, false, 0},  {1, false, 5, false, 0},
-        {0, false, 5, false, 0},   {-1, false, 5, false, 0},        {-48, false, 5, false, 0}, {64, true, 5, true, 0},
-        {63, true, 5, false, 0},   {24, true, 5, false, 0},         {200, true, 5, true, 2},   {200, true, 0, true, 0},
-        {-128, true, 9, false, 0}, {4096, false, 65535, true, 169},
+        {72, false, 5, true, 2},       {95, false, 5, true, 2},      {96, false, 5, true, 3},
+        {96, false, 1, true, 1},       {24, false, 5, true, 0},      {47, false, 5, true, 0},
+        {23, false, 5, false, 0},      {1, false, 5, false, 0},      {0, false, 5, false, 0},
+        {-1, false, 5, false, 0},      {-48, false, 5, false, 0},    {64, true, 5, true, 0},
+        {63, true, 5, false, 0},       {24, true, 5, false, 0},      {200, true, 5, true, 2},
+        {200, true, 0, true, 0},       {-128, true, 9, false, 0},    {4096, false, 65535, true, 169},
+        {INT_MIN, false, 5, false, 0}, {INT_MIN, true, 5, false, 0},
     };
     for (const Case& c : cases) {
         auto data = ReservationData(c.bytes, c.extended, c.regctl);
