@@ -815,3 +815,33 @@ constexpr uint32_t NVME_REG_BPINFO = 0x40;
 constexpr uint32_t NVME_REG_BPRSEL = 0x44;
 constexpr uint32_t NVME_REG_BPMBL = 0x48;
 constexpr uint32_t NVME_REG_DBS = 0x1000;
+
+// Directive types and Directive Receive operations.
+constexpr uint8_t NVME_DIR_IDENTIFY = 0x00;
+constexpr uint8_t NVME_DIR_STREAMS = 0x01;
+constexpr uint8_t NVME_DIR_RCV_ID_OP_PARAM = 0x01;
+constexpr uint8_t NVME_DIR_RCV_ST_OP_PARAM = 0x01;
+constexpr uint8_t NVME_DIR_RCV_ST_OP_STATUS = 0x02;
+constexpr uint8_t NVME_DIR_RCV_ST_OP_RESOURCE = 0x03;
+
+// ---- Output modes of the command-line tool's printers ---------------------------
+
+namespace nvmetool {
+
+// Bits of the printers' mode or flags argument.
+enum {
+    TERSE = 0x1,  // for callers; the printers do not test it
+    HUMAN = 0x2,  // decoded lines after the plain ones
+    VS = 0x4,     // hex dump of the vendor-specific area
+    RAW = 0x8,    // for callers; the printers do not test it
+};
+
+}  // namespace nvmetool
+
+// Commands Supported and Effects log: the bits of one acs or iocs entry.
+constexpr uint32_t NVME_CMD_EFFECTS_CSUPP = 0x1;         // command supported
+constexpr uint32_t NVME_CMD_EFFECTS_LBCC = 0x2;          // logical block content change
+constexpr uint32_t NVME_CMD_EFFECTS_NCC = 0x4;           // namespace capability change
+constexpr uint32_t NVME_CMD_EFFECTS_NIC = 0x8;           // namespace inventory change
+constexpr uint32_t NVME_CMD_EFFECTS_CCC = 0x10;          // controller capability change
+constexpr uint32_t NVME_CMD_EFFECTS_CSE_MASK = 0x30000;  // command submission and execution, bits 17:16
