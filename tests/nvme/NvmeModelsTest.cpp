@@ -10,15 +10,17 @@
 #include <string>
 
 #include "JsonCapture.h"
+#include "ProductNameFixture.h"
 #include "nvme/nvme-models.h"
 
 using namespace nvmetool;
 using nvmetool_test::Capture;
+using nvmetool_test::FixtureProductNames;
+using nvmetool_test::kFixtureDatabase;
+using nvmetool_test::kFixtureName;
+using nvmetool_test::kFixtureSysfs;
 
 namespace {
-
-const std::string kDatabase = std::string(TW_TEST_DATA_DIR) + "/nvme/pci.ids";
-const std::string kSysfs = std::string(TW_TEST_DATA_DIR) + "/nvme/sysfs";
 
 pci_identity ids_of(const char* vendor, const char* device, const char* sub_vendor, const char* sub_device,
                     const char* class_code) {
@@ -76,7 +78,7 @@ TEST(NvmeProductName, ComposesTheNameFromWhatTheDatabaseHolds) {
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ifstream database(kDatabase);
+        std::ifstream database(kFixtureDatabase);
         ASSERT_TRUE(database);
         EXPECT_EQ(lookup_product_name(database, ids_of(c.vendor, c.device, c.sub_vendor, c.sub_device, c.class_code)),
                   c.expected);
@@ -91,14 +93,7 @@ TEST(NvmeProductName, BoundsTheNameTo1023Characters) {
 
 class NvmeProductNameFromSysfs : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_pci_ids_path(kDatabase.c_str());
-        set_sysfs_root(kSysfs.c_str());
-    }
-    void TearDown() override {
-        set_pci_ids_path(nullptr);
-        set_sysfs_root(nullptr);
-    }
+    FixtureProductNames fixture_;
     static std::string name_of(int id) {
         char* name = nvme_product_name(id);
         std::string text = name;
@@ -109,7 +104,7 @@ protected:
 
 TEST_F(NvmeProductNameFromSysfs, ReadsTheControllersNodes) {
     Capture capture;
-    EXPECT_EQ(name_of(0), "Non-Volatile memory controller: Alpha Storage Alpha NVMe Controller A Alpha SSD 2TB");
+    EXPECT_EQ(name_of(0), kFixtureName);
     EXPECT_EQ(capture.err(), "");
 }
 
@@ -117,12 +112,12 @@ TEST_F(NvmeProductNameFromSysfs, AMissingNodeOrDatabaseGivesUnknownDevice) {
     {
         Capture capture;
         EXPECT_EQ(name_of(1), "Unknown Device");
-        EXPECT_EQ(capture.err(),
-                  "Failed to open " + kSysfs + "/class/nvme/nvme1/device/class with errno No such file or directory\n");
+        EXPECT_EQ(capture.err(), "Failed to open " + kFixtureSysfs +
+                                     "/class/nvme/nvme1/device/class with errno No such file or directory\n");
     }
     {
         Capture capture;
-        set_pci_ids_path((kDatabase + ".missing").c_str());
+        set_pci_ids_path((kFixtureDatabase + ".missing").c_str());
         EXPECT_EQ(name_of(0), "Unknown Device");
         EXPECT_EQ(capture.err(), "");
     }

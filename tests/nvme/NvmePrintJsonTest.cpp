@@ -8,6 +8,7 @@
 
 #include "JsonCapture.h"
 #include "JsonFlat.h"
+#include "ProductNameFixture.h"
 #include "nvme/nvme-models.h"
 #include "nvme/nvme-print-common.h"
 #include "nvme/nvme-print-json.h"
@@ -472,14 +473,7 @@ TEST(NvmeJsonFormat, TrimsTrailingBlanksButNotABlankField) {
 
 class NvmeJsonDeviceList : public ::testing::Test {
 protected:
-    void SetUp() override {
-        set_pci_ids_path((std::string(TW_TEST_DATA_DIR) + "/nvme/pci.ids").c_str());
-        set_sysfs_root((std::string(TW_TEST_DATA_DIR) + "/nvme/sysfs").c_str());
-    }
-    void TearDown() override {
-        set_pci_ids_path(nullptr);
-        set_sysfs_root(nullptr);
-    }
+    nvmetool_test::FixtureProductNames fixture_;
 };
 
 list_item namespace_item(const char* node, uint8_t ds, uint64_t nsze, uint64_t nuse) {
@@ -516,7 +510,7 @@ TEST_F(NvmeJsonDeviceList, OneObjectPerNamespace) {
     EXPECT_EQ(flat.keys("Devices/1"),
               (std::vector<std::string>{"DevicePath", "Firmware", "Index", "ModelNumber", "ProductName", "SerialNumber",
                                         "UsedBytes", "MaximiumLBA", "PhysicalSize", "SectorSize"}));
-    const std::string alpha = "Non-Volatile memory controller: Alpha Storage Alpha NVMe Controller A Alpha SSD 2TB";
+    const std::string& alpha = nvmetool_test::kFixtureName;
     const struct {
         const char* path;
         const char* index;
@@ -547,8 +541,8 @@ TEST_F(NvmeJsonDeviceList, OneObjectPerNamespace) {
         EXPECT_EQ(flat[p + "PhysicalSize"], expected[i].physical);
         EXPECT_EQ(flat[p + "SectorSize"], expected[i].sector);
     }
-    EXPECT_EQ(capture.err(), "Failed to open " + std::string(TW_TEST_DATA_DIR) +
-                                 "/nvme/sysfs/class/nvme/nvme1/device/class with errno No such file or directory\n");
+    EXPECT_EQ(capture.err(), "Failed to open " + nvmetool_test::kFixtureSysfs +
+                                 "/class/nvme/nvme1/device/class with errno No such file or directory\n");
 }
 
 TEST(NvmeJsonLists, EmptyListsPrintAnEmptyObjectWithoutALineBreak) {
