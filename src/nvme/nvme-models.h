@@ -15,8 +15,8 @@ void set_pci_ids_path(const char* path);
 const char* sysfs_root();
 void set_sysfs_root(const char* root);
 
-// The PCI identity of one controller as sysfs gives it ("0x144d",
-// "0x010802"), each text cut at its line break.
+// The PCI identity of one controller as sysfs gives it ("0x1b36",
+// "0x010802"), each text NUL-terminated and cut at its line break.
 struct pci_identity {
     char subsystem_vendor[7];
     char subsystem_device[7];
