@@ -46,6 +46,21 @@ struct CSMI_SAS_PHY_ENTITY {
 static_assert(sizeof(CSMI_SAS_PHY_ENTITY) == 64, "CSMI SAS phy entity");
 static_assert(offsetof(CSMI_SAS_PHY_ENTITY, Attached) == 36, "CSMI SAS phy entity");
 
+// Answer of the phy information request: the count, then every phy in order.
+struct CSMI_SAS_PHY_INFO {
+    std::uint8_t bNumberOfPhys;
+    CSMI_SAS_PHY_ENTITY Phy[32];
+};
+static_assert(sizeof(CSMI_SAS_PHY_INFO) == 2049, "CSMI SAS phy info");
+static_assert(offsetof(CSMI_SAS_PHY_INFO, Phy) == 1, "CSMI SAS phy info");
+
+struct CSMI_SAS_PHY_INFO_BUFFER {
+    IOCTL_HEADER IoctlHeader;
+    CSMI_SAS_PHY_INFO Information;
+};
+static_assert(sizeof(CSMI_SAS_PHY_INFO_BUFFER) == 2072, "CSMI SAS phy info buffer");
+static_assert(offsetof(CSMI_SAS_PHY_INFO_BUFFER, Information) == 20, "CSMI SAS phy info buffer");
+
 // Leading fields of the operation structures that follow the header.
 struct CSMI_SAS_RAID_CONFIG_HEAD {
     std::uint32_t uRaidSetIndex;
