@@ -58,21 +58,33 @@ std::uint16_t ReadBigEndian16(const unsigned char* bytes) {
 
 std::string Number(unsigned value) { return std::to_string(value); }
 
+bool Carried(const Device& device, bool sent) { return sent && device.getErrorStatus() == CMD_ERROR_NONE; }
+
 unsigned Block(std::uint8_t blockHigh, std::uint8_t blockLow) { return blockHigh * 256u + blockLow; }
 
 }  // namespace
 
-bool SM2250::Read(Device& device, std::uint32_t lba, std::uint32_t count) { return device.read(lba, count); }
+// A transfer counts only when the drive carried it out: an aborted marker
+// read must stop the command before its sector is written.
+bool SM2250::Read(Device& device, std::uint32_t lba, std::uint32_t count) {
+    return Carried(device, device.read(lba, count));
+}
 
-bool SM2250::Write(Device& device, std::uint32_t lba, std::uint32_t count) { return device.write(lba, count); }
+bool SM2250::Write(Device& device, std::uint32_t lba, std::uint32_t count) {
+    return Carried(device, device.write(lba, count));
+}
 
-bool SM2250::ReadDMA(Device& device, std::uint32_t lba, std::uint32_t count) { return device.read(lba, count); }
+bool SM2250::ReadDMA(Device& device, std::uint32_t lba, std::uint32_t count) { return Read(device, lba, count); }
 
-bool SM2250::WriteDMA(Device& device, std::uint32_t lba, std::uint32_t count) { return device.write(lba, count); }
+bool SM2250::WriteDMA(Device& device, std::uint32_t lba, std::uint32_t count) { return Write(device, lba, count); }
 
-bool SM2250::ReadSEC(Device& device, std::uint32_t lba, std::uint32_t count) { return device.readSector(lba, count); }
+bool SM2250::ReadSEC(Device& device, std::uint32_t lba, std::uint32_t count) {
+    return Carried(device, device.readSector(lba, count));
+}
 
-bool SM2250::WriteSEC(Device& device, std::uint32_t lba, std::uint32_t count) { return device.writeSector(lba, count); }
+bool SM2250::WriteSEC(Device& device, std::uint32_t lba, std::uint32_t count) {
+    return Carried(device, device.writeSector(lba, count));
+}
 
 bool SM2250::FillResetCpuCommand(unsigned char* buffer) { return StartCommand(buffer, kReadGroup, kOpResetCpu, 1); }
 

@@ -41,6 +41,7 @@ public:
     static constexpr std::uint32_t kFlashIdBytes = 1024;
     static constexpr std::uint32_t kCommandLba = 0x55AA;
 
+    // True when the drive carried the transfer out (sent, and no error reported).
     static bool Read(Device& device, std::uint32_t lba, std::uint32_t count);
     static bool Write(Device& device, std::uint32_t lba, std::uint32_t count);
     static bool ReadDMA(Device& device, std::uint32_t lba, std::uint32_t count);
