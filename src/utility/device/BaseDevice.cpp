@@ -150,9 +150,11 @@ bool BaseDevice::prepareResource() {
     return true;
 }
 
-void BaseDevice::setTransport(eCommandType type, std::uint32_t maxTransfer) {
+bool BaseDevice::prepareWith(BaseCommand* command, eCommandType type, std::uint32_t maxTransfer) {
+    m_Command.reset(command);
     m_CommandType = type;
     m_MaxTransferSize = maxTransfer;
+    return BaseDevice::prepareResource();
 }
 
 void BaseDevice::fillWriteBuffer(const unsigned char* data, std::uint32_t byteCount) {

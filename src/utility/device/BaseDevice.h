@@ -62,10 +62,9 @@ public:
     BaseCommand* getCommandPtr() { return m_Command.get(); }
 
 protected:
-    // Replaces the command object; the subclasses' prepareResource calls it
-    // before the base form.
-    void setCommandObject(BaseCommand* command) { m_Command.reset(command); }
-    void setTransport(eCommandType type, std::uint32_t maxTransfer);
+    // What every subclass's prepareResource does: replace the command object
+    // with its own, set its transport, then run the base form (its result).
+    bool prepareWith(BaseCommand* command, eCommandType type, std::uint32_t maxTransfer);
 
     std::string m_DevicePath;
     int m_Handle;

@@ -34,9 +34,7 @@ TW_ATA_READS(ATADevice)
 TW_ATA_TRANSFERS(ATADevice)
 bool ATADevice::readInquiry(sInquiryInfo&) { return false; }
 bool ATADevice::prepareResource() {
-    setCommandObject(new ATACommand());
-    setTransport(CMD_TYPE_ATA, kMaxTransferSectors);
-    BaseDevice::prepareResource();
+    prepareWith(new ATACommand(), CMD_TYPE_ATA, kMaxTransferSectors);
     return true;
 }
 
@@ -44,20 +42,14 @@ TW_ATA_READS(SATDevice)
 TW_ATA_TRANSFERS(SATDevice)
 bool SATDevice::readInquiry(sInquiryInfo&) { return false; }
 bool SATDevice::prepareResource() {
-    setCommandObject(new SATCommand());
-    setTransport(CMD_TYPE_SAT, kMaxTransferSectors);
-    BaseDevice::prepareResource();
+    prepareWith(new SATCommand(), CMD_TYPE_SAT, kMaxTransferSectors);
     return true;
 }
 
 TW_ATA_READS(STPDevice)
 TW_ATA_TRANSFERS(STPDevice)
 bool STPDevice::readInquiry(sInquiryInfo&) { return false; }
-bool STPDevice::prepareResource() {
-    setCommandObject(new STPCommand());
-    setTransport(CMD_TYPE_STP, kMaxTransferSectors);
-    return BaseDevice::prepareResource();
-}
+bool STPDevice::prepareResource() { return prepareWith(new STPCommand(), CMD_TYPE_STP, kMaxTransferSectors); }
 bool STPDevice::initPhyEntity(const CSMI_SAS_PHY_ENTITY& entity) {
     if (!m_Command) return false;
     // prepareResource gives this device no other command class.
@@ -74,9 +66,7 @@ bool HYPDevice::readInquiry(sInquiryInfo& info) {
     return true;
 }
 bool HYPDevice::prepareResource() {
-    setCommandObject(new HYPCommand());
-    setTransport(CMD_TYPE_HYP, kMaxTransferSectors);
-    BaseDevice::prepareResource();
+    prepareWith(new HYPCommand(), CMD_TYPE_HYP, kMaxTransferSectors);
     return true;
 }
 
@@ -85,11 +75,7 @@ bool SCSIDevice::readSmartData() { return false; }
 bool SCSIDevice::readSmartThreshold() { return false; }
 TW_SCSI_TRANSFERS(SCSIDevice)
 bool SCSIDevice::readIdentify(sIdentifyInfo&) { return false; }
-bool SCSIDevice::prepareResource() {
-    setCommandObject(new SCSICommand());
-    setTransport(CMD_TYPE_SCSI, kMaxTransferSectors);
-    return BaseDevice::prepareResource();
-}
+bool SCSIDevice::prepareResource() { return prepareWith(new SCSICommand(), CMD_TYPE_SCSI, kMaxTransferSectors); }
 
 bool NVMEDevice::readIdentify() { return executeCommand(0, kNvmeIdentifySectors, ORG_NVME_ADMIN_IDENTIFY); }
 bool NVMEDevice::readSmartData() { return executeCommand(0, 1, ORG_NVME_ADMIN_GLP_SMART); }
@@ -98,8 +84,6 @@ bool NVMEDevice::read(std::uint32_t, std::uint32_t) { return false; }
 bool NVMEDevice::write(std::uint32_t, std::uint32_t) { return false; }
 bool NVMEDevice::readInquiry(sInquiryInfo&) { return false; }
 bool NVMEDevice::prepareResource() {
-    setCommandObject(new NVMECommand());
-    BaseDevice::prepareResource();
-    setTransport(CMD_TYPE_NVME, kNvmeMaxTransferSectors);
+    prepareWith(new NVMECommand(), CMD_TYPE_NVME, kNvmeMaxTransferSectors);
     return true;
 }
