@@ -87,3 +87,7 @@ bool NVMEDevice::prepareResource() {
     prepareWith(new NVMECommand(), CMD_TYPE_NVME, kNvmeMaxTransferSectors);
     return true;
 }
+
+#undef TW_ATA_READS
+#undef TW_ATA_TRANSFERS
+#undef TW_SCSI_TRANSFERS
