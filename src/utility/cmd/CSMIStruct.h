@@ -672,6 +672,7 @@ static_assert(sizeof(CSMI_SAS_PHY_INFO) == 1 + 32 * sizeof(CSMI_SAS_PHY_ENTITY),
 // Every buffer structure carries its payload right after the 20-byte header.
 static_assert(offsetof(CSMI_SAS_DRIVER_INFO_BUFFER, Information) == 20, "CSMI buffer payload");
 static_assert(offsetof(CSMI_SAS_PHY_INFO_BUFFER, Information) == 20, "CSMI buffer payload");
+static_assert(sizeof(CSMI_SAS_PHY_INFO_BUFFER) == 2072, "CSMI_SAS_PHY_INFO_BUFFER");
 static_assert(offsetof(CSMI_SAS_GET_DEVICE_ADDRESS_BUFFER, bHostIndex) == 20, "CSMI buffer payload");
 static_assert(offsetof(CSMI_SAS_SMP_PASSTHRU_BUFFER, Parameters) == 20, "CSMI buffer payload");
 
