@@ -261,32 +261,32 @@ void json_nvme_resv_report(const void* status, int bytes, uint32_t cdw11) {
     const int header = extended ? 64 : 24;
     const int entry = extended ? 64 : 24;
     json_object* root = json_create_object();
-    // A report shorter than its header has nothing that can be shown.
+    // A report shorter than its header carries no header fields and no entries.
+    int count = 0;
     if (bytes >= header) {
         const int regctl = le16(data + 5);
         json_object_add_value_int(root, "gen", le32(data));
         json_object_add_value_int(root, "rtype", data[4]);
         json_object_add_value_int(root, "regctl", regctl);
         json_object_add_value_int(root, "ptpls", data[9]);
-
         const int fit = (bytes - header) / entry;
-        const int count = regctl < fit ? regctl : fit;
-        json_array* list = json_create_array();
-        json_object_add_value_array(root, extended ? "regctlext" : "regctls", list);
-        for (int i = 0; i < count; ++i) {
-            const uint8_t* e = data + header + i * entry;
-            json_object* o = json_create_object();
-            json_object_add_value_int(o, "cntlid", le16(e));
-            json_object_add_value_int(o, "rcsts", e[2]);
-            if (extended) {
-                json_object_add_value_uint(o, "rkey", le64(e + 8));
-                json_object_add_value_string(o, "hostid", hex_string(e + 16, 16).c_str());
-            } else {
-                json_object_add_value_uint(o, "hostid", le64(e + 8));
-                json_object_add_value_uint(o, "rkey", le64(e + 16));
-            }
-            json_array_add_value_object(list, o);
+        count = regctl < fit ? regctl : fit;
+    }
+    json_array* list = json_create_array();
+    json_object_add_value_array(root, extended ? "regctlext" : "regctls", list);
+    for (int i = 0; i < count; ++i) {
+        const uint8_t* e = data + header + i * entry;
+        json_object* o = json_create_object();
+        json_object_add_value_int(o, "cntlid", le16(e));
+        json_object_add_value_int(o, "rcsts", e[2]);
+        if (extended) {
+            json_object_add_value_uint(o, "rkey", le64(e + 8));
+            json_object_add_value_string(o, "hostid", hex_string(e + 16, 16).c_str());
+        } else {
+            json_object_add_value_uint(o, "hostid", le64(e + 8));
+            json_object_add_value_uint(o, "rkey", le64(e + 16));
         }
+        json_array_add_value_object(list, o);
     }
     print_and_free(root, true);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -332,13 +333,22 @@ TEST(NvmeJsonResvReport, EntriesBoundedByTheCountAndTheBytes) {
     }
 }
 
-TEST(NvmeJsonResvReport, AReportShorterThanItsHeaderShowsNothing) {
+// Only the header pairs go; the entry array stays, empty.
+TEST(NvmeJsonResvReport, AReportShorterThanItsHeaderHasNoHeaderPairs) {
     uint8_t data[63];
     fill(data, sizeof data, 5);
-    for (const auto& c : {std::make_pair(0u, 23), std::make_pair(1u, 63), std::make_pair(0u, -24)}) {
+    const struct {
+        uint32_t cdw11;
+        int bytes;
+        const char* text;
+    } cases[] = {{0, 23, "{\n  \"regctls\" : [\n\n  ]\n}\n"},
+                 {1, 63, "{\n  \"regctlext\" : [\n\n  ]\n}\n"},
+                 {0, -24, "{\n  \"regctls\" : [\n\n  ]\n}\n"},
+                 {0, INT_MIN, "{\n  \"regctls\" : [\n\n  ]\n}\n"}};
+    for (const auto& c : cases) {
         Capture capture;
-        json_nvme_resv_report(data, c.second, c.first);
-        EXPECT_EQ(capture.out(), "{\n\n}\n");
+        json_nvme_resv_report(data, c.bytes, c.cdw11);
+        EXPECT_EQ(capture.out(), c.text) << c.bytes;
     }
 }
 
