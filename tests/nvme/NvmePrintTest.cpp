@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -44,7 +45,7 @@ TEST(NvmePrintTest, CountersReadLittleEndian) {
     };
     for (const Case& c : cases) {
         uint8_t counter[16] = {};
-        std::memcpy(counter, c.bytes.data(), c.bytes.size());
+        std::copy(c.bytes.begin(), c.bytes.end(), counter);
         char text[64];
         std::snprintf(text, sizeof text, "%.0Lf", int128_to_double(counter));
         EXPECT_STREQ(text, c.text);
