@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "NvmeLabPages.h"
 #include "NvmePrintCapture.h"
 #include "nvme/nvme-print-feature.h"
 
@@ -279,6 +281,55 @@ TEST(NvmePrintFeatureTest, DirectiveFields) {
     twtest::NvmePrintCapture capture;
     nvme_directive_show_fields(1, 2, 0, three.data());
     EXPECT_EQ(Count(capture.out(), "\tStream Identifier "), 3u);
+}
+
+TEST(NvmePrintFeatureTest, FeaturesOfTheEmulatedMachine) {
+    struct Case {
+        const char* page;
+        uint32_t fid;
+        std::string text;  // empty: the controller refused the feature
+    } cases[] = {
+        {"feature-01", 0x01,
+         "\tHigh Priority Weight   (HPW): 1\n\tMedium Priority Weight (MPW): 1\n\tLow Priority Weight    (LPW): 1\n"
+         "\tArbitration Burst       (AB): No limit\n"},
+        {"feature-02", 0x02, "\tWorkload Hint (WH): 0 - No Workload\n\tPower State   (PS): 0\n"},
+        {"feature-03", 0x03, ""},
+        {"feature-04", 0x04,
+         "\tThreshold Type Select         (THSEL): 0 - Over Temperature Threshold\n"
+         "\tThreshold Temperature Select (TMPSEL): 0 - Composite Temperature\n"
+         "\tTemperature Threshold         (TMPTH): 70 C\n"},
+        {"feature-05", 0x05,
+         "\tDeallocated or Unwritten Logical Block Error Enable (DULBE): Disabled\n"
+         "\tTime Limited Error Recovery                          (TLER): 0 ms\n"},
+        {"feature-06", 0x06, "\tVolatile Write Cache Enable (WCE): Enabled\n"},
+        {"feature-07", 0x07,
+         "\tNumber of IO Completion Queues Allocated (NCQA): 64\n"
+         "\tNumber of IO Submission Queues Allocated (NSQA): 64\n"},
+        {"feature-08", 0x08, "\tAggregation Time     (TIME): 0 usec\n\tAggregation Threshold (THR): 1\n"},
+        {"feature-09", 0x09, "\tCoalescing Disable (CD): True\n\tInterrupt Vector   (IV): 0\n"},
+        {"feature-0a", 0x0A, "\tDisable Normal (DN): False\n"},
+        {"feature-0b", 0x0B,
+         "\tFirmware Activation Notices     : Do not send async event\n"
+         "\tNamespace Attribute Notices     : Send NameSpace Attribute Changed event\n"
+         "\tSMART / Health Critical Warnings: Do not send async event\n"},
+        {"feature-0c", 0x0C, ""},
+        {"feature-0d", 0x0D, ""},
+        {"feature-13", 0x13, ""},
+        {"feature-14", 0x14, ""},
+        {"feature-80", 0x80, ""},
+        {"feature-81", 0x81, ""},
+        {"feature-82", 0x82, ""},
+        {"feature-83", 0x83, ""},
+    };
+    for (const Case& c : cases) {
+        twtest::NvmeLabPage page;
+        ASSERT_TRUE(twtest::LoadNvmeLabPage("qemu_nvme0_pages.txt", c.page, &page)) << c.page;
+        EXPECT_EQ(page.status == 0, !c.text.empty()) << c.page << " status " << page.status;
+        if (page.status != 0) continue;
+        std::vector<uint8_t> buf(4096);
+        std::copy(page.data.begin(), page.data.end(), buf.begin());
+        EXPECT_EQ(Feature(c.fid, page.result, buf), c.text) << c.page;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "NvmeLabPages.h"
 #include "NvmePrintCapture.h"
 #include "ProcessRunner.h"
 #include "nvme/nvme-print.h"
@@ -530,6 +531,28 @@ TEST(NvmePrintTest, IdentifyControllerOfTheEmulatedMachine) {
     const std::string golden = std::string(TW_TEST_DATA_DIR) + "/nvme/lab_nvme0_id_ctrl";
     EXPECT_EQ(Printed([&] { show_nvme_id_ctrl(&ctrl, 0); }), twtest::ReadFile(golden + ".txt"));
     EXPECT_EQ(Printed([&] { show_nvme_id_ctrl(&ctrl, HUMAN); }), twtest::ReadFile(golden + "_human.txt"));
+}
+
+TEST(NvmePrintTest, IdentifyNamespaceOfTheEmulatedMachine) {
+    twtest::NvmeLabPage page;
+    ASSERT_TRUE(twtest::LoadNvmeLabPage("qemu_nvme0_pages.txt", "identify-ns", &page));
+    ASSERT_EQ(page.status, 0);
+    ASSERT_EQ(page.data.size(), sizeof(nvme_id_ns));
+    nvme_id_ns ns;
+    std::memcpy(&ns, page.data.data(), sizeof ns);
+    const std::string golden = std::string(TW_TEST_DATA_DIR) + "/nvme/lab/qemu_nvme0_id_ns";
+    EXPECT_EQ(Printed([&] { show_nvme_id_ns(&ns, 0); }), twtest::ReadFile(golden + ".txt"));
+    EXPECT_EQ(Printed([&] { show_nvme_id_ns(&ns, HUMAN); }), twtest::ReadFile(golden + "_human.txt"));
+}
+
+TEST(NvmePrintTest, DescriptorListOfTheEmulatedMachine) {
+    twtest::NvmeLabPage page;
+    ASSERT_TRUE(twtest::LoadNvmeLabPage("qemu_nvme0_pages.txt", "ns-descs", &page));
+    ASSERT_EQ(page.status, 0);
+    ASSERT_EQ(page.data.size(), 4096u);
+    // The controller lists only a command set identifier (type 4), which has no line.
+    ASSERT_EQ(page.data[0], 4);
+    EXPECT_EQ(Printed([&] { show_nvme_id_ns_descs(page.data.data()); }), "");
 }
 
 }  // namespace
