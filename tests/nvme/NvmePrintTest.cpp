@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "IdentifyDumpBytes.h"
 #include "NvmeLabPages.h"
 #include "NvmePrintCapture.h"
 #include "ProcessRunner.h"
@@ -509,22 +510,9 @@ TEST(NvmePrintTest, DescriptorWalkStopsAtTheEndOfTheList) {
 
 // ---- Pages of the emulated machine --------------------------------------------------
 
-std::vector<uint8_t> DumpBytes(const std::string& dump) {
-    std::vector<uint8_t> bytes;
-    std::istringstream lines(dump);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.size() < 11 || line[0] != '[') continue;
-        std::istringstream values(line.substr(11, 32 * 3 + 3));
-        unsigned value = 0;
-        for (int i = 0; i < 32 && values >> std::hex >> value; ++i) bytes.push_back(static_cast<uint8_t>(value));
-    }
-    return bytes;
-}
-
 TEST(NvmePrintTest, IdentifyControllerOfTheEmulatedMachine) {
-    const std::vector<uint8_t> page =
-        DumpBytes(twtest::ReadFile(std::string(TW_TEST_DATA_DIR) + "/decoders/lab_nvme0n1_identify_dump.txt"));
+    const std::vector<uint8_t> page = twtest::IdentifyDumpBytes(
+        twtest::ReadFile(std::string(TW_TEST_DATA_DIR) + "/decoders/lab_nvme0n1_identify_dump.txt"));
     ASSERT_EQ(page.size(), sizeof(nvme_id_ctrl));
     nvme_id_ctrl ctrl;
     std::memcpy(&ctrl, page.data(), sizeof ctrl);
