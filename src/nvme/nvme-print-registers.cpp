@@ -1,6 +1,5 @@
 #include "nvme/nvme-print-registers.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -9,13 +8,6 @@
 
 namespace nvmetool {
 namespace {
-
-__attribute__((format(printf, 1, 2))) void out(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vfprintf(print_stream(), format, args);
-    va_end(args);
-}
 
 uint32_t mmio_read32(const void* addr) {
     const auto* p = static_cast<const uint8_t*>(addr);
@@ -39,47 +31,47 @@ void show_registers_cc(uint32_t cc) {
     static const char* const kShutdown[] = {"No notification; no effect", "Normal shutdown notification",
                                             "Abrupt shutdown notification", "Reserved"};
     const uint32_t ams = (cc & 0x3800) >> 11;
-    out("\tI/O Completion Queue Entry Size (IOCQES): %u bytes\n", 1u << ((cc & 0x00F00000) >> 20));
-    out("\tI/O Submission Queue Entry Size (IOSQES): %u bytes\n", 1u << ((cc & 0x000F0000) >> 16));
-    out("\tShutdown Notification              (SHN): ");
-    out("%s\n", kShutdown[(cc & 0xC000) >> 14]);
-    out("\tArbitration Mechanism Selected     (AMS): ");
-    out("%s\n", ams == 0   ? "Round Robin"
-                : ams == 1 ? "Weighted Round Robin with Urgent Priority Class"
-                : ams == 7 ? "Vendor Specific"
-                           : "Reserved");
-    out("\tMemory Page Size                   (MPS): %u bytes\n", 1u << (12 + ((cc & 0x780) >> 7)));
-    out("\tI/O Command Sets Selected          (CSS): %s\n", (cc & 0x70) ? "Reserved" : "NVM Command Set");
-    out("\tEnable                              (EN): %s\n\n", yes_no(cc & 0x1));
+    print_out("\tI/O Completion Queue Entry Size (IOCQES): %u bytes\n", 1u << ((cc & 0x00F00000) >> 20));
+    print_out("\tI/O Submission Queue Entry Size (IOSQES): %u bytes\n", 1u << ((cc & 0x000F0000) >> 16));
+    print_out("\tShutdown Notification              (SHN): ");
+    print_out("%s\n", kShutdown[(cc & 0xC000) >> 14]);
+    print_out("\tArbitration Mechanism Selected     (AMS): ");
+    print_out("%s\n", ams == 0   ? "Round Robin"
+                      : ams == 1 ? "Weighted Round Robin with Urgent Priority Class"
+                      : ams == 7 ? "Vendor Specific"
+                                 : "Reserved");
+    print_out("\tMemory Page Size                   (MPS): %u bytes\n", 1u << (12 + ((cc & 0x780) >> 7)));
+    print_out("\tI/O Command Sets Selected          (CSS): %s\n", (cc & 0x70) ? "Reserved" : "NVM Command Set");
+    print_out("\tEnable                              (EN): %s\n\n", yes_no(cc & 0x1));
 }
 
 void show_registers_csts(uint32_t csts) {
     static const char* const kShutdown[] = {"Normal operation (no shutdown has been requested)",
                                             "Shutdown processing occurring", "Shutdown processing complete",
                                             "Reserved"};
-    out("\tProcessing Paused               (PP): %s\n", yes_no(csts & 0x20));
-    out("\tNVM Subsystem Reset Occurred (NSSRO): %s\n", yes_no(csts & 0x10));
-    out("\tShutdown Status               (SHST): ");
-    out("%s\n", kShutdown[(csts & 0xC) >> 2]);
-    out("\tController Fatal Status        (CFS): %s\n", (csts & 0x2) ? "True" : "False");
-    out("\tReady                          (RDY): %s\n\n", yes_no(csts & 0x1));
+    print_out("\tProcessing Paused               (PP): %s\n", yes_no(csts & 0x20));
+    print_out("\tNVM Subsystem Reset Occurred (NSSRO): %s\n", yes_no(csts & 0x10));
+    print_out("\tShutdown Status               (SHST): ");
+    print_out("%s\n", kShutdown[(csts & 0xC) >> 2]);
+    print_out("\tController Fatal Status        (CFS): %s\n", (csts & 0x2) ? "True" : "False");
+    print_out("\tReady                          (RDY): %s\n\n", yes_no(csts & 0x1));
 }
 
 void show_registers_aqa(uint32_t aqa) {
-    out("\tAdmin Completion Queue Size (ACQS): %u\n", ((aqa & 0x0FFF0000) >> 16) + 1);
-    out("\tAdmin Submission Queue Size (ASQS): %u\n\n", (aqa & 0x00000FFF) + 1);
+    print_out("\tAdmin Completion Queue Size (ACQS): %u\n", ((aqa & 0x0FFF0000) >> 16) + 1);
+    print_out("\tAdmin Submission Queue Size (ASQS): %u\n\n", (aqa & 0x00000FFF) + 1);
 }
 
-void cmb_not_supported() { out("%s\n", "\tController Memory Buffer feature is not supported\n"); }
-void boot_partition_not_supported() { out("%s\n", "\tBoot Partition feature is not supported\n"); }
+void cmb_not_supported() { print_out("%s\n", "\tController Memory Buffer feature is not supported\n"); }
+void boot_partition_not_supported() { print_out("%s\n", "\tBoot Partition feature is not supported\n"); }
 
 void show_registers_cmbloc(uint32_t cmbloc, uint32_t cmbsz) {
     if (cmbsz == 0) {
         cmb_not_supported();
         return;
     }
-    out("\tOffset                 (OFST): %x (See cmbsz.szu for granularity)\n", (cmbloc & 0xFFFFF000) >> 12);
-    out("\tBase Indicator Register (BIR): %x\n\n", cmbloc & 0x7);
+    print_out("\tOffset                 (OFST): %x (See cmbsz.szu for granularity)\n", (cmbloc & 0xFFFFF000) >> 12);
+    print_out("\tBase Indicator Register (BIR): %x\n\n", cmbloc & 0x7);
 }
 
 void show_registers_cmbsz(uint32_t cmbsz) {
@@ -87,17 +79,18 @@ void show_registers_cmbsz(uint32_t cmbsz) {
         cmb_not_supported();
         return;
     }
-    out("\tSize                      (SZ): %u\n", (cmbsz & 0xFFFFF000) >> 12);
-    out("\tSize Units               (SZU): %s\n", nvme_register_szu_to_string((cmbsz & 0xF00) >> 8));
-    out("\tWrite Data Support       (WDS): Write Data and metadata transfer in Controller Memory Buffer is %s\n",
-        supported(cmbsz & 0x10));
-    out("\tRead Data Support        (RDS): Read Data and metadata transfer in Controller Memory Buffer is %s\n",
-        supported(cmbsz & 0x8));
-    out("\tPRP SGL List Support   (LISTS): PRP/SG Lists in Controller Memory Buffer is %s\n", supported(cmbsz & 0x4));
-    out("\tCompletion Queue Support (CQS): Admin and I/O Completion Queues in Controller Memory Buffer is %s\n",
-        supported(cmbsz & 0x2));
-    out("\tSubmission Queue Support (SQS): Admin and I/O Submission Queues in Controller Memory Buffer is %s\n\n",
-        supported(cmbsz & 0x1));
+    print_out("\tSize                      (SZ): %u\n", (cmbsz & 0xFFFFF000) >> 12);
+    print_out("\tSize Units               (SZU): %s\n", nvme_register_szu_to_string((cmbsz & 0xF00) >> 8));
+    print_out("\tWrite Data Support       (WDS): Write Data and metadata transfer in Controller Memory Buffer is %s\n",
+              supported(cmbsz & 0x10));
+    print_out("\tRead Data Support        (RDS): Read Data and metadata transfer in Controller Memory Buffer is %s\n",
+              supported(cmbsz & 0x8));
+    print_out("\tPRP SGL List Support   (LISTS): PRP/SG Lists in Controller Memory Buffer is %s\n",
+              supported(cmbsz & 0x4));
+    print_out("\tCompletion Queue Support (CQS): Admin and I/O Completion Queues in Controller Memory Buffer is %s\n",
+              supported(cmbsz & 0x2));
+    print_out("\tSubmission Queue Support (SQS): Admin and I/O Submission Queues in Controller Memory Buffer is %s\n\n",
+              supported(cmbsz & 0x1));
 }
 
 void show_registers_bpinfo(uint32_t bpinfo) {
@@ -108,10 +101,10 @@ void show_registers_bpinfo(uint32_t bpinfo) {
         boot_partition_not_supported();
         return;
     }
-    out("\tActive Boot Partition ID      (ABPID): %u\n", (bpinfo & 0x80000000) >> 31);
-    out("\tBoot Read Status                (BRS): ");
-    out("%s\n", kReadStatus[(bpinfo & 0x03000000) >> 24]);
-    out("\tBoot Partition Size            (BPSZ): %u\n", bpinfo & 0x7FFF);
+    print_out("\tActive Boot Partition ID      (ABPID): %u\n", (bpinfo & 0x80000000) >> 31);
+    print_out("\tBoot Read Status                (BRS): ");
+    print_out("%s\n", kReadStatus[(bpinfo & 0x03000000) >> 24]);
+    print_out("\tBoot Partition Size            (BPSZ): %u\n", bpinfo & 0x7FFF);
 }
 
 void show_registers_bprsel(uint32_t bprsel) {
@@ -119,9 +112,9 @@ void show_registers_bprsel(uint32_t bprsel) {
         boot_partition_not_supported();
         return;
     }
-    out("\tBoot Partition Identifier      (BPID): %u\n", (bprsel & 0x80000000) >> 31);
-    out("\tBoot Partition Read Offset    (BPROF): %x\n", (bprsel & 0x3FFFFC00) >> 10);
-    out("\tBoot Partition Read Size      (BPRSZ): %x\n", bprsel & 0x3FF);
+    print_out("\tBoot Partition Identifier      (BPID): %u\n", (bprsel & 0x80000000) >> 31);
+    print_out("\tBoot Partition Read Offset    (BPROF): %x\n", (bprsel & 0x3FFFFC00) >> 10);
+    print_out("\tBoot Partition Read Size      (BPRSZ): %x\n", bprsel & 0x3FF);
 }
 
 void show_registers_bpmbl(uint64_t bpmbl) {
@@ -129,25 +122,25 @@ void show_registers_bpmbl(uint64_t bpmbl) {
         boot_partition_not_supported();
         return;
     }
-    out("\tBoot Partition Memory Buffer Base Address (BMBBA): %lx\n", bpmbl);
+    print_out("\tBoot Partition Memory Buffer Base Address (BMBBA): %lx\n", bpmbl);
 }
 
 }  // namespace
 
 void show_registers_cap(const nvme_bar_cap* cap) {
     const unsigned mps = cap->mpsmax_mpsmin, caps = cap->bps_css_nssrs_dstrd, ams_cqr = cap->ams_cqr;
-    out("\tMemory Page Size Maximum      (MPSMAX): %u bytes\n", 1u << (12 + ((mps & 0xF0) >> 4)));
-    out("\tMemory Page Size Minimum      (MPSMIN): %u bytes\n", 1u << (12 + (mps & 0x0F)));
-    out("\tBoot Partition Support           (BPS): %s\n", yes_no(caps & 0x2000));
-    out("\tCommand Sets Supported           (CSS): NVM command set is %s\n",
-        (caps & 0x0020) ? "supported" : "not supported");
-    out("\tNVM Subsystem Reset Supported  (NSSRS): %s\n", yes_no(caps & 0x0010));
-    out("\tDoorbell Stride                (DSTRD): %u bytes\n", 1u << (2 + (caps & 0x000F)));
-    out("\tTimeout                           (TO): %u ms\n", cap->to * 500u);
-    out("\tArbitration Mechanism Supported  (AMS): Weighted Round Robin with Urgent Priority Class is %s\n",
-        (ams_cqr & 0x02) ? "supported" : "not supported");
-    out("\tContiguous Queues Required       (CQR): %s\n", yes_no(ams_cqr & 0x01));
-    out("\tMaximum Queue Entries Supported (MQES): %u\n\n", cap->mqes + 1u);
+    print_out("\tMemory Page Size Maximum      (MPSMAX): %u bytes\n", 1u << (12 + ((mps & 0xF0) >> 4)));
+    print_out("\tMemory Page Size Minimum      (MPSMIN): %u bytes\n", 1u << (12 + (mps & 0x0F)));
+    print_out("\tBoot Partition Support           (BPS): %s\n", yes_no(caps & 0x2000));
+    print_out("\tCommand Sets Supported           (CSS): NVM command set is %s\n",
+              (caps & 0x0020) ? "supported" : "not supported");
+    print_out("\tNVM Subsystem Reset Supported  (NSSRS): %s\n", yes_no(caps & 0x0010));
+    print_out("\tDoorbell Stride                (DSTRD): %u bytes\n", 1u << (2 + (caps & 0x000F)));
+    print_out("\tTimeout                           (TO): %u ms\n", cap->to * 500u);
+    print_out("\tArbitration Mechanism Supported  (AMS): Weighted Round Robin with Urgent Priority Class is %s\n",
+              (ams_cqr & 0x02) ? "supported" : "not supported");
+    print_out("\tContiguous Queues Required       (CQR): %s\n", yes_no(ams_cqr & 0x01));
+    print_out("\tMaximum Queue Entries Supported (MQES): %u\n\n", cap->mqes + 1u);
 }
 
 void show_ctrl_registers(const void* bar, unsigned int mode, bool fabrics) {
@@ -173,7 +166,7 @@ void show_ctrl_registers(const void* bar, unsigned int mode, bool fabrics) {
     // counts as missing only when its upper half read as zero.
     constexpr uint32_t kAbsent = 0xFFFFFFFF;
     if (cap != 0x00000000FFFFFFFFull) {
-        out("cap     : %lx\n", cap);
+        print_out("cap     : %lx\n", cap);
         if (human) {
             nvme_bar_cap fields;
             std::memcpy(&fields, &cap, sizeof fields);
@@ -181,42 +174,42 @@ void show_ctrl_registers(const void* bar, unsigned int mode, bool fabrics) {
         }
     }
     if (vs != kAbsent) {
-        out("version : %x\n", vs);
-        if (human) out("\tNVMe specification %d.%d\n\n", (vs & 0xFFFF0000) >> 16, (vs & 0x0000FF00) >> 8);
+        print_out("version : %x\n", vs);
+        if (human) print_out("\tNVMe specification %d.%d\n\n", (vs & 0xFFFF0000) >> 16, (vs & 0x0000FF00) >> 8);
     }
     if (cc != kAbsent) {
-        out("cc      : %x\n", cc);
+        print_out("cc      : %x\n", cc);
         if (human) show_registers_cc(cc);
     }
     if (csts != kAbsent) {
-        out("csts    : %x\n", csts);
+        print_out("csts    : %x\n", csts);
         if (human) show_registers_csts(csts);
     }
     if (nssr != kAbsent) {
-        out("nssr    : %x\n", nssr);
-        if (human) out("\tNVM Subsystem Reset Control (NSSRC): %u\n\n", nssr);
+        print_out("nssr    : %x\n", nssr);
+        if (human) print_out("\tNVM Subsystem Reset Control (NSSRC): %u\n\n", nssr);
     }
     if (fabrics) return;
 
-    out("intms   : %x\n", intms);
-    if (human) out("\tInterrupt Vector Mask Set (IVMS): %x\n\n", intms);
-    out("intmc   : %x\n", intmc);
-    if (human) out("\tInterrupt Vector Mask Clear (IVMC): %x\n\n", intmc);
-    out("aqa     : %x\n", aqa);
+    print_out("intms   : %x\n", intms);
+    if (human) print_out("\tInterrupt Vector Mask Set (IVMS): %x\n\n", intms);
+    print_out("intmc   : %x\n", intmc);
+    if (human) print_out("\tInterrupt Vector Mask Clear (IVMC): %x\n\n", intmc);
+    print_out("aqa     : %x\n", aqa);
     if (human) show_registers_aqa(aqa);
-    out("asq     : %lx\n", asq);
-    if (human) out("\tAdmin Submission Queue Base (ASQB): %lx\n\n", asq);
-    out("acq     : %lx\n", acq);
-    if (human) out("\tAdmin Completion Queue Base (ACQB): %lx\n\n", acq);
-    out("cmbloc  : %x\n", cmbloc);
+    print_out("asq     : %lx\n", asq);
+    if (human) print_out("\tAdmin Submission Queue Base (ASQB): %lx\n\n", asq);
+    print_out("acq     : %lx\n", acq);
+    if (human) print_out("\tAdmin Completion Queue Base (ACQB): %lx\n\n", acq);
+    print_out("cmbloc  : %x\n", cmbloc);
     if (human) show_registers_cmbloc(cmbloc, cmbsz);
-    out("cmbsz   : %x\n", cmbsz);
+    print_out("cmbsz   : %x\n", cmbsz);
     if (human) show_registers_cmbsz(cmbsz);
-    out("bpinfo  : %x\n", bpinfo);
+    print_out("bpinfo  : %x\n", bpinfo);
     if (human) show_registers_bpinfo(bpinfo);
-    out("bprsel  : %x\n", bprsel);
+    print_out("bprsel  : %x\n", bprsel);
     if (human) show_registers_bprsel(bprsel);
-    out("bpmbl   : %lx\n", bpmbl);
+    print_out("bpmbl   : %lx\n", bpmbl);
     if (human) show_registers_bpmbl(bpmbl);
 }
 

@@ -1,5 +1,7 @@
 #include "nvme/nvme-print-stream.h"
 
+#include <cstdarg>
+
 namespace nvmetool {
 namespace {
 FILE* g_print = nullptr;
@@ -11,5 +13,12 @@ void set_print_stream(FILE* stream) { g_print = stream; }
 
 FILE* complaint_stream() { return g_complaint ? g_complaint : stderr; }
 void set_complaint_stream(FILE* stream) { g_complaint = stream; }
+
+void print_out(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(print_stream(), format, args);
+    va_end(args);
+}
 
 }  // namespace nvmetool

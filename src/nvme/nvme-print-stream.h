@@ -18,4 +18,7 @@ void set_print_stream(FILE* stream);
 FILE* complaint_stream();
 void set_complaint_stream(FILE* stream);
 
+// printf to print_stream().
+__attribute__((format(printf, 1, 2))) void print_out(const char* format, ...);
+
 }  // namespace nvmetool

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "IdentifyDumpBytes.h"
 #include "NvmeController.h"
 #include "ProcessRunner.h"
 #include "SatDrive.h"
@@ -23,19 +24,7 @@ std::string Golden(const std::string& name) {
     return twtest::ReadFile(std::string(TW_TEST_DATA_DIR) + "/decoders/" + name);
 }
 
-// The bytes of a dump: "[offset] " then 32 two-digit values a line.
-std::vector<uint8_t> DumpBytes(const std::string& dump) {
-    std::vector<uint8_t> bytes;
-    std::istringstream lines(dump);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.size() < 11 || line[0] != '[') continue;
-        std::istringstream values(line.substr(11, 32 * 3 + 3));
-        unsigned value = 0;
-        for (int i = 0; i < 32 && values >> std::hex >> value; ++i) bytes.push_back(static_cast<uint8_t>(value));
-    }
-    return bytes;
-}
+using twtest::IdentifyDumpBytes;
 
 class Captured {
 public:
@@ -66,7 +55,7 @@ TEST_F(TarnwickInfoLabTest, SataIdentifyOfTheEmulatedDisks) {
     for (const char* disk : {"sda", "sdc"}) {
         SCOPED_TRACE(disk);
         const std::string dump = Golden(std::string("lab_") + disk + "_identify_dump.txt");
-        const std::vector<uint8_t> sector = DumpBytes(dump);
+        const std::vector<uint8_t> sector = IdentifyDumpBytes(dump);
         ASSERT_EQ(sector.size(), 512u);
         auto drive = sim::InstallSataDrive("/dev/sda");
         drive->setHandler(0xEC, [sector](const sim::AtaRequest&) { return sim::AtaReply::Data(sector); });
@@ -78,7 +67,7 @@ TEST_F(TarnwickInfoLabTest, SataIdentifyOfTheEmulatedDisks) {
 
 TEST_F(TarnwickInfoLabTest, NvmeIdentifyControllerOfTheEmulatedController) {
     const std::string dump = Golden("lab_nvme0n1_identify_dump.txt");
-    const std::vector<uint8_t> page = DumpBytes(dump);
+    const std::vector<uint8_t> page = IdentifyDumpBytes(dump);
     ASSERT_EQ(page.size(), 4096u);
     auto node = sim::InstallNvme("/dev/nvme0n1");
     std::memcpy(node->identifyController.data(), page.data(), page.size());
