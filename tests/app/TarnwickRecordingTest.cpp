@@ -392,4 +392,21 @@ TEST(TarnwickRecordingTest, ImmediateCaptureFailures) {
     }
 }
 
+// A bridge that aborts SMART READ DATA and drops the sense: the buffer still
+// holds the IDENTIFY sector, which must never be shown or logged as SMART data.
+TEST(TarnwickRecordingTest, SmartReadAbortedWithoutSenseIsNoCapture) {
+    Machine machine("node /dev/sda sata abort_nosense=B0/D0\n");
+    twtest::WriteFile(machine.dir.file("log.txt"), "");
+    twtest::ProcessResult result = machine.run({"-ln", "/dev/sda", "log.txt"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "\n");
+    EXPECT_EQ(result.err, "[Error] Cannot read information from devices\n");
+    EXPECT_EQ(machine.log(), "");
+
+    result = machine.run({"-m", "/dev/sda"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "\n");
+    EXPECT_EQ(result.err, "[Error] Cannot read SMART information on device /dev/sda\n");
+}
+
 }  // namespace
