@@ -201,13 +201,7 @@ TEST_F(OsLinuxTest, ReplyShapesOfIdentify) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        sim::SgReplyShape shape;
-        shape.status = c.status;
-        shape.maskedStatus = c.masked;
-        shape.hostStatus = c.host;
-        shape.driverStatus = c.driver;
-        shape.sense = sim::FromHex(c.sense);
-        shape.senseWritten = c.written;
+        const sim::SgReplyShape shape = sim::ReplyShape(c.status, c.masked, c.host, c.driver, c.sense, c.written);
         drive->setHandler(0xEC, [&](const sim::AtaRequest&) {
             return sim::AtaReply::Shaped(shape, sim::BuildIdentifySector(drive->model()));
         });

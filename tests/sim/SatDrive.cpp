@@ -380,6 +380,18 @@ AtaReply AtaReply::Pass() {
     return reply;
 }
 
+SgReplyShape ReplyShape(uint8_t status, uint8_t maskedStatus, uint16_t hostStatus, uint16_t driverStatus,
+                        const std::string& senseHex, int senseWritten) {
+    SgReplyShape shape;
+    shape.status = status;
+    shape.maskedStatus = maskedStatus;
+    shape.hostStatus = hostStatus;
+    shape.driverStatus = driverStatus;
+    shape.sense = FromHex(senseHex);
+    shape.senseWritten = senseWritten;
+    return shape;
+}
+
 AtaReply AtaReply::Shaped(SgReplyShape shape, std::vector<uint8_t> dataIn) {
     AtaReply reply;
     reply.kind = Kind::Shaped;

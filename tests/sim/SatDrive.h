@@ -92,6 +92,10 @@ struct SgReplyShape {
     int senseWritten = -1;
 };
 
+// A shape from its parts, the sense as hex text ("72 01 ...").
+SgReplyShape ReplyShape(uint8_t status, uint8_t maskedStatus, uint16_t hostStatus, uint16_t driverStatus,
+                        const std::string& senseHex, int senseWritten = -1);
+
 struct AtaReply {
     enum class Kind { Ok, Abort, Refuse, IoctlError, TransportError, NotHandled, Shaped };
     Kind kind = Kind::Ok;

@@ -154,13 +154,7 @@ TEST_F(ATACommandTest, ReplyShapesAndTheirVerdict) {
         {"driver time-out", 0x00, 0x00, 0, 0x06, "", -1, false, CMD_ERROR_NONE},
     };
     for (const Case& c : cases) {
-        sim::SgReplyShape shape;
-        shape.status = c.status;
-        shape.maskedStatus = c.masked;
-        shape.hostStatus = c.host;
-        shape.driverStatus = c.driver;
-        shape.sense = sim::FromHex(c.sense);
-        shape.senseWritten = c.written;
+        const sim::SgReplyShape shape = sim::ReplyShape(c.status, c.masked, c.host, c.driver, c.sense, c.written);
         m_drive->setHandler(0xB0, [&shape](const sim::AtaRequest&) { return sim::AtaReply::Shaped(shape); });
         // The identify bytes of the previous command must not survive as SMART data.
         ASSERT_TRUE(run(0, 1, 0x250000EC)) << c.what;
