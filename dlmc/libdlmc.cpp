@@ -1,5 +1,9 @@
 #include "libdlmc.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +17,22 @@ constexpr int kWordCommandSet = 83, kWordCommandEnabled = 86;
 constexpr int kWordCommandSetExt = 119, kWordCommandEnabledExt = 120;
 constexpr uint16_t kBitDownloadMicrocode = 1 << 0;
 constexpr uint16_t kBitSegmentedDownload = 1 << 4;
+
+// Only a regular file is an image: a FIFO would block the read for ever and
+// a device such as /dev/zero never ends. Opened without blocking, so that
+// the open itself cannot hang either.
+FILE* open_regular_file(const char* path) {
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    int flags = fcntl(fd, F_GETFL);
+    FILE* file = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) {
+        file = fdopen(fd, "rb");
+    }
+    if (file == nullptr) close(fd);
+    return file;
+}
 
 uint16_t identify_word(const uint8_t* sector, int word) {
     return static_cast<uint16_t>(sector[2 * word] | (sector[2 * word + 1] << 8));
@@ -61,7 +81,7 @@ char* rtrim(char* text) {
 }
 
 bool get_bin_info(bin_info* info) {
-    FILE* file = std::fopen(info->bin_path, "rb");
+    FILE* file = open_regular_file(info->bin_path);
     if (file == nullptr) return false;
     bool ok = false;
     long size = -1;

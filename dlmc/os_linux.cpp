@@ -16,6 +16,7 @@
 #include "image_policy.h"
 
 static_assert(sizeof(sg_io_hdr) == 88, "x86-64 SG_IO header");
+static_assert(offsetof(sg_io_hdr, sb_len_wr) == 67, "SG_IO header sense length written");
 static_assert(offsetof(sg_io_hdr, host_status) == 68, "SG_IO header host status");
 
 namespace {
@@ -53,8 +54,11 @@ int send_scsi_cmd(int fd, scsi_cmd* cmd) {
     hdr.timeout = cmd->timeout_ms;
     int result = ioctl(fd, SG_IO, &hdr);
     if (result != 0) return result;
+    // Only the bytes the driver wrote: the zeros behind a reply cut short
+    // would read as a clean status.
+    size_t delivered = hdr.sb_len_wr < sizeof sense ? hdr.sb_len_wr : sizeof sense;
     ata_regs regs{};
-    sat_reply reply = judge_sat_reply(sense, sizeof sense, hdr.host_status, hdr.driver_status, &regs);
+    sat_reply reply = judge_sat_reply(sense, delivered, hdr.host_status, hdr.driver_status, &regs);
     if (reply == SAT_REPLY_NO_REGISTERS) OS_LOG("SG_IO: bad/missing sense data !!");
     if (reply == SAT_REPLY_OK) return 0;
     errno = EIO;

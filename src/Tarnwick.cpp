@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "utility/misc/FileOpen.h"
 #include "utility/misc/FileUtil.h"
 #include "utility/misc/MiscUtil.h"
 #include "utility/misc/StringUtil.h"
@@ -234,7 +235,7 @@ void Tarnwick::printConfig(const std::string& file, bool debug) {
     const std::string text = AppConfigFile::GenerateSampleFileString(debug);
     // Success is claimed only once the whole text is written and the file closed.
     bool written = false;
-    std::FILE* out = std::fopen(file.c_str(), "w");
+    std::FILE* out = FileOpen::CreateFileNoFollow(file);
     if (out != nullptr) {
         written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
         written = std::fclose(out) == 0 && written;

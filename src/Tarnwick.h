@@ -101,4 +101,7 @@ private:
     AppConfigFile config;
     std::list<std::string> usbModelMarkers;
     std::list<std::string> cfModelMarkers;
+    // A capture of this recording could not be written: the recording goes
+    // on, but ends with status 1.
+    bool captureLost = false;
 };

@@ -45,7 +45,7 @@ std::string HeaderDriveType(const Device& device, const std::string& model, cons
 int Tarnwick::execTool() {
     syncConfig(false);
     scanDrive();
-    return 0;
+    return captureLost ? 1 : 0;
 }
 
 void Tarnwick::dataLogging(const std::string& devices, double cycleHours, double totalHours,
@@ -161,7 +161,8 @@ void Tarnwick::updateDriverHeader() {
         header.firmwareSlot.push_back("");
     }
     header.dateTime = static_cast<std::uint32_t>(std::time(nullptr));
-    AppendHeader(header, data->historyFile);
+    // A recording whose log takes nothing would run its whole time for nothing.
+    if (!AppendHeader(header, data->historyFile)) fail("Error: Write log failed");
     std::free(list.lst);
 }
 
@@ -184,7 +185,7 @@ void Tarnwick::updateSATAState(const std::string& path, bool now) {
         printError(result, data->verboseMode);
         ExitWithMessage("");
     }
-    AppendHistory(data->liveInfo, data->historyFile, now);
+    if (!AppendHistory(data->liveInfo, data->historyFile, now)) captureLost = true;
 }
 
 void Tarnwick::updateNvmeSate(const std::string& path, bool now) {
@@ -195,7 +196,7 @@ void Tarnwick::updateNvmeSate(const std::string& path, bool now) {
     if (device.err != 0 || device.identity.model.empty()) {
         ExitWithMessage("[Error] Cannot read information from: " + path);
     }
-    AppendHistory(device, data->historyFile, now);
+    if (!AppendHistory(device, data->historyFile, now)) captureLost = true;
 }
 
 void Tarnwick::updateRawState() {
@@ -207,7 +208,7 @@ void Tarnwick::updateRawState() {
     }
     std::set<std::string> missing;
     if (data->getHiddenDevice(missing)) printWarning(missing, data->verboseMode);
-    AppendHistory(data->rawInfo, data->historyFile);
+    if (!AppendHistory(data->rawInfo, data->historyFile)) captureLost = true;
 }
 
 void Tarnwick::printError(eScanError error, bool) {

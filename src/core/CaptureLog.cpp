@@ -1,6 +1,7 @@
 #include "core/CaptureLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -43,12 +44,59 @@ const std::string& ElementOrEmpty(const std::vector<std::string>& list, std::siz
     return i < list.size() ? list[i] : kEmpty;
 }
 
+// A drive-supplied text inside a capture line: a field separator or a control
+// byte would shift the later fields or start a line of its own.
+std::string FieldText(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (c == ';' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    }
+    return out;
+}
+
+// A JSON string body: quote, backslash and control bytes escaped, every
+// other byte as it is.
+std::string JsonText(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 enum class eAppendResult : std::uint8_t { Written, OpenFailed, WriteFailed };
 
-// Appends each record with one write of its own, so that the text of one
-// record is never split between calls. Stops at the first failed write and
-// never repeats it: a repeated write could add the record twice.
-eAppendResult AppendRecords(const std::string& path, const std::vector<std::string>& records, int attempts) {
+// Whether the last byte of the regular file open on fd (size bytes) is a line
+// break. The log is opened write-only, so the byte is read through a second,
+// read-only descriptor of the same file; when that cannot be had the file is
+// taken as ended.
+bool EndsWithLineBreak(int fd, off_t size) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader < 0) return true;
+    char last = '\n';
+    const bool read = ::pread(reader, &last, 1, size - 1) == 1;
+    ::close(reader);
+    return !read || last == '\n';
+}
+
+// Appends the whole text of one call with a single write, so that another
+// writer of the same log can never land between its lines. A text that would
+// start on an unterminated last line gets a line break first. A short write
+// is taken back when nothing else was appended meanwhile, and is never
+// repeated: a repeated write could add the text twice.
+eAppendResult AppendText(const std::string& path, const std::string& text, int attempts) {
     int fd = -1;
     for (int attempt = 1;; ++attempt) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -57,12 +105,17 @@ eAppendResult AppendRecords(const std::string& path, const std::vector<std::stri
         SystemUtil::SystemSleepMillisecond(kLogOpenRetryMilliseconds);
     }
     bool written = true;
-    for (const std::string& record : records) {
-        if (record.empty()) continue;
-        const ssize_t n = ::write(fd, record.data(), record.size());
-        if (n < 0 || static_cast<std::size_t>(n) != record.size()) {
-            written = false;
-            break;
+    if (!text.empty()) {
+        struct stat before {};
+        const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+        std::string out;
+        if (regular && before.st_size > 0 && !EndsWithLineBreak(fd, before.st_size)) out += '\n';
+        out += text;
+        const ssize_t n = ::write(fd, out.data(), out.size());
+        written = n >= 0 && static_cast<std::size_t>(n) == out.size();
+        struct stat after {};
+        if (!written && n > 0 && regular && ::fstat(fd, &after) == 0 && after.st_size == before.st_size + n) {
+            (void)!::ftruncate(fd, before.st_size);
         }
     }
     if (::close(fd) != 0) written = false;
@@ -93,14 +146,15 @@ std::string ToString(const sSmartInfo& smart) {
 
 std::string ToString(const sIdentifyInfo& info) {
     std::ostringstream out;
-    out << info.name << ';' << info.model << ';' << info.serial << ';' << info.version << ';' << info.userCap << ';';
+    out << info.name << ';' << FieldText(info.model) << ';' << FieldText(info.serial) << ';' << FieldText(info.version)
+        << ';' << info.userCap << ';';
     return out.str();
 }
 
 std::string ToString(const sDriveInfo& drive, bool now) {
     std::ostringstream out;
-    out << Tag(now) << ';' << drive.identify.serial << ';' << drive.captureTime << ';' << ToString(drive.identify)
-        << ToString(drive.smartInfo);
+    out << Tag(now) << ';' << FieldText(drive.identify.serial) << ';' << drive.captureTime << ';'
+        << ToString(drive.identify) << ToString(drive.smartInfo);
     return out.str();
 }
 
@@ -115,8 +169,8 @@ std::string ToString(const NvmeDevice& device, bool now) {
     const smart_log_t& log = device.smartLog;
     std::ostringstream out;
     out << std::fixed << std::setprecision(0);
-    out << Tag(now) << ';' << id.serial << ';' << device.time << ';' << id.node << ';' << id.model << ';' << id.firmware
-        << ';';
+    out << Tag(now) << ';' << FieldText(id.serial) << ';' << device.time << ';' << id.node << ';' << FieldText(id.model)
+        << ';' << FieldText(id.firmware) << ';';
     Pair(out, "Capacity", id.capacity / 1e9);
     Pair(out, "Critical_Warning", static_cast<unsigned>(log.critical_warning));
     Pair(out, "Temperature", ReadLe16Field(log.temperature) - kKelvinOffset);
@@ -174,7 +228,7 @@ std::string ToString(const sHeaderLogData& header) {
     const std::vector<std::string>* const lists[] = {&header.model, &header.port,     &header.SN,
                                                      &header.type,  &header.identify, &header.firmwareSlot};
     std::ostringstream out;
-    out << "header;{\"session\":{\"testName\":\"" << header.testName << "\",\"dateTime\":\""
+    out << "header;{\"session\":{\"testName\":\"" << JsonText(header.testName) << "\",\"dateTime\":\""
         << MiscUtil::FormatTime("%s", "%Y-%m-%d %X", static_cast<long>(header.dateTime)) << "\"},";
     out << "\"devices\":[";
     const std::size_t devices = header.model.size();
@@ -182,7 +236,7 @@ std::string ToString(const sHeaderLogData& header) {
         out << '{';
         for (std::size_t k = 0; k < 6; ++k) {
             if (k != 0) out << ',';
-            out << '"' << kKeys[k] << "\":\"" << ElementOrEmpty(*lists[k], i) << '"';
+            out << '"' << kKeys[k] << "\":\"" << JsonText(ElementOrEmpty(*lists[k], i)) << '"';
         }
         out << (i + 1 == devices ? "}" : "},");
     }
@@ -191,23 +245,17 @@ std::string ToString(const sHeaderLogData& header) {
 }
 
 bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now) {
-    std::vector<std::string> lines;
-    lines.reserve(drives.size());
-    for (const sDriveInfo& drive : drives) lines.push_back(ToString(drive, now) + '\n');
-    return ReportAppend(AppendRecords(path, lines, kLogOpenAttempts), now);
+    return ReportAppend(AppendText(path, ToString(drives, now), kLogOpenAttempts), now);
 }
 
 bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now) {
-    return ReportAppend(AppendRecords(path, {ToString(device, now)}, kLogOpenAttempts), now);
+    return ReportAppend(AppendText(path, ToString(device, now), kLogOpenAttempts), now);
 }
 
 bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path) {
-    std::vector<std::string> blocks;
-    blocks.reserve(raws.size());
-    for (const sRawDriveInfo& raw : raws) blocks.push_back(ToString(raw) + '\n');
-    return ReportAppend(AppendRecords(path, blocks, kLogOpenAttempts), false);
+    return ReportAppend(AppendText(path, ToString(raws), kLogOpenAttempts), false);
 }
 
 bool AppendHeader(const sHeaderLogData& header, const std::string& path) {
-    return AppendRecords(path, {ToString(header)}, 1) == eAppendResult::Written;
+    return AppendText(path, ToString(header), 1) == eAppendResult::Written;
 }

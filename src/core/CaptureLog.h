@@ -13,7 +13,10 @@ struct NvmeDevice;
 constexpr int kLogOpenAttempts = 10;
 constexpr unsigned int kLogOpenRetryMilliseconds = 100;
 
-// Text forms. Capture lines use "logNow" as their tag when `now` is set.
+// Text forms. Capture lines use "logNow" as their tag when `now` is set. In
+// a capture line a ';' or a control byte of a drive-supplied text (serial
+// number, model, firmware revision) is written as '_'; the header escapes
+// what JSON requires in every value. Other texts come out as they are.
 std::string ToString(const sSmartInfo& smart);
 std::string ToString(const sIdentifyInfo& info);
 std::string ToString(const sDriveInfo& drive, bool now);
@@ -23,10 +26,12 @@ std::string ToString(const sRawDriveInfo& raw);
 std::string ToString(const std::list<sRawDriveInfo>& raws);
 std::string ToString(const sHeaderLogData& header);
 
-// Appenders. A failure to open (after kLogOpenAttempts tries), write or close
-// prints "Error: Write log failed"; with `now` set the process then ends with
-// status 1, otherwise the result is false. Text already in the file is never
-// touched, and a failed write is not repeated.
+// Appenders. Each writes the whole text of one call with a single append,
+// after a line break when the log ends in an unterminated line. A failure to
+// open (after kLogOpenAttempts tries), write or close prints "Error: Write log
+// failed"; with `now` set the process then ends with status 1, otherwise the
+// result is false. Text already in the file is never changed; a short write
+// is cut back off when nothing else was appended since, and is not repeated.
 bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now);
 bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now);
 bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path);

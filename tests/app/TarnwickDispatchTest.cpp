@@ -189,4 +189,48 @@ TEST(TarnwickDispatchTest, SampleFilesWrittenOnlyWhenWhole) {
     }
 }
 
+// Paths that are no regular file: "-f" reads only regular files and ends
+// with its open failure at once; "-g" and "-dg" never write through a link.
+TEST(TarnwickDispatchTest, SpecialFilesAndLinks) {
+    twtest::TempDir dir;
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string victim = dir.file("victim.txt");
+    twtest::WriteFile(victim, "not to be touched\n");
+    const std::string link = dir.file("link.txt");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    const std::string dangling = dir.file("dangling.txt");
+    ASSERT_EQ(symlink(dir.file("made-through-link.txt").c_str(), dangling.c_str()), 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+        int status;
+    };
+    const std::string noConfig = "[Error] Cannot open config file\n\n";
+    auto noSample = [](const std::string& path) { return "[Error] Cannot open file " + path + " for writting.\n"; };
+    const Case cases[] = {
+        {{"-f", fifo}, "", noConfig, 1},
+        {{"-f", "/dev/zero"}, "", noConfig, 1},
+        {{"-f", dir.path()}, "", noConfig, 1},
+        {{"-g", link}, "\n", noSample(link), 0},
+        {{"-dg", dangling}, "", noSample(dangling), 0},
+        {{"-g", fifo}, "\n", noSample(fifo), 0},  // no reader: refused, not waited for
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), TW_COLLECTOR_BIN);
+        twtest::ProcessOptions options;
+        options.env = twtest::SimulatedDriveEnv(NoDrives());
+        options.timeoutSeconds = 10;
+        const twtest::ProcessResult result = twtest::RunProgram(argv, options);
+        EXPECT_FALSE(result.timedOut) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(result.exitStatus, c.status) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(result.out, c.out) << c.args[0] << " " << c.args[1];
+        EXPECT_EQ(result.err, c.err) << c.args[0] << " " << c.args[1];
+    }
+    EXPECT_EQ(twtest::ReadFile(victim), "not to be touched\n");
+    EXPECT_NE(access(dir.file("made-through-link.txt").c_str(), F_OK), 0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // fixture drives, the files it leaves in its working directory.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <sstream>
@@ -50,14 +51,13 @@ std::string Field(const std::string& line, int index) {
     return field;
 }
 
+const std::string kWorkloadDrive =
+    "node /dev/sda sata serial=ABC123\n"
+    "node /dev/sda maker ws_capacity=4 ws_valid=4 ws_oldest=1 ws_items=2 ws_live_items=3\n";
+
 TEST(TarnwickPrimeProgramTest, WorkloadStatisticsFile) {
     twtest::TempDir dir;
-    const ToolRun run =
-        RunTool(dir,
-                kNowLine +
-                    "node /dev/sda sata serial=ABC123\n"
-                    "node /dev/sda maker ws_capacity=4 ws_valid=4 ws_oldest=1 ws_items=2 ws_live_items=3\n",
-                {"--get-workload-stat", "/dev/sda"});
+    const ToolRun run = RunTool(dir, kNowLine + kWorkloadDrive, {"--get-workload-stat", "/dev/sda"});
     EXPECT_EQ(run.result.exitStatus, 0);
     EXPECT_EQ(run.result.out,
               "Reading workload statistics ...\nDone 25.0 %\nDone 50.0 %\nDone 75.0 %\nDone 100.0 %\n\n"
@@ -72,6 +72,19 @@ TEST(TarnwickPrimeProgramTest, WorkloadStatisticsFile) {
     std::vector<int> kinds;
     for (size_t at = 136; at < file.size(); at += 16) kinds.push_back(static_cast<unsigned char>(file[at]));
     EXPECT_EQ(kinds, (std::vector<int>{2, 2, 3, 3, 4, 4, 1, 1, 100, 100, 100}));
+}
+
+// The statistics file has a predictable name in the working folder: a link
+// planted there is refused, never written through.
+TEST(TarnwickPrimeProgramTest, WorkloadStatisticsFileIsNotWrittenThroughALink) {
+    twtest::TempDir dir;
+    twtest::WriteFile(dir.file("victim"), "keep\n");
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("WS_Debug_ABC123.bin").c_str()), 0);
+    const ToolRun run = RunTool(dir, kNowLine + kWorkloadDrive, {"--get-workload-stat", "/dev/sda"});
+    EXPECT_FALSE(run.result.timedOut);
+    EXPECT_EQ(run.result.exitStatus, 0);
+    EXPECT_EQ(run.result.err, "[Error] Open file WS_Debug_ABC123.bin\n\n");
+    EXPECT_EQ(twtest::ReadFile(dir.file("victim")), "keep\n");
 }
 
 TEST(TarnwickPrimeProgramTest, HistoryExportAppendsCaptureLines) {

@@ -3,9 +3,11 @@
 // every error text with its stream.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -212,10 +214,16 @@ TEST_F(TarnwickPrimeTest, DriveFailuresAndTheirTexts) {
          [](sim::SatDrive&, sim::MakerState&) { mkdir("WS_Debug_SIM0000000001.bin", 0755); },
          "Reading workload statistics ...\nDone 100.0 %\n\nSaving workload statistics ...\n",
          "[Error] Open file WS_Debug_SIM0000000001.bin\n\n"},
+        // A full file system: the file may grow to 100 bytes (the captured
+        // texts stay below that), SIGXFSZ ignored; the limit goes after the case.
         {"workload: the file takes no data", "--get-workload-stat",
          [](sim::SatDrive&, sim::MakerState&) {
              rmdir("WS_Debug_SIM0000000001.bin");  // left by the case before
-             ASSERT_EQ(symlink("/dev/full", "WS_Debug_SIM0000000001.bin"), 0);
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+             limit.rlim_cur = 100;
+             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
          },
          "Reading workload statistics ...\nDone 100.0 %\n\nSaving workload statistics ...\n",
          "[Error] Write file WS_Debug_SIM0000000001.bin\n\n"},
@@ -224,8 +232,12 @@ TEST_F(TarnwickPrimeTest, DriveFailuresAndTheirTexts) {
         SCOPED_TRACE(c.name);
         auto state = Install();
         state->workload = sim::BuildWorkLoad(1, 1, 0, 1, 1);
+        rlimit fileSize{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &fileSize), 0);
         c.setup(*drive, *state);
         const Output o = RunOption(c.option, kPath);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &fileSize), 0);
+        std::signal(SIGXFSZ, SIG_DFL);
         EXPECT_EQ(o.out, c.out);
         EXPECT_EQ(o.err, c.err);
         EXPECT_FALSE(Exists(kPrimeFile));

@@ -310,12 +310,30 @@ TEST(TarnwickRecordingTest, EmptyLogNameRecordsNothingAndSendsNoCommand) {
     EXPECT_EQ(machine.commands(), "");
 }
 
-TEST(TarnwickRecordingTest, LogThatCannotBeWrittenDoesNotStopTheRecording) {
-    Machine machine("node /dev/sda sata\n");
-    const twtest::ProcessResult result = machine.run({"-lo", "/dev/sda", "1", "2", "missing-dir/log.txt"});
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(Count(result.out, "Error: Write log failed\n"), 3u);
-    EXPECT_EQ(result.err, "");
+// A recording whose session header cannot be written ends at once: no
+// capture of it could be written either.
+TEST(TarnwickRecordingTest, LogThatTakesNoHeaderEndsTheRecordingAtOnce) {
+    const struct {
+        const char* name;
+        const char* log;
+        const char* wrapper;
+    } cases[] = {
+        {"missing folder", "missing-dir/log.txt", ""},
+        {"a directory", ".", ""},
+        {"full file system", "log.txt", "trap '' XFSZ; ulimit -f 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine machine("node /dev/sda sata\n");
+        const twtest::ProcessResult result = machine.run({"-lo", "/dev/sda", "1", "2", c.log}, c.wrapper);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.out,
+                  std::string("zqTarnwick is running ... \nDrives list: /dev/sda \nTime to run: 2 hour(s)\n") +
+                      "Log: " + c.log +
+                      "\n\nTo see more detail, set VERBOSE_MODE = TRUE in config file\n"
+                      "Error: Write log failed\n");
+        EXPECT_EQ(result.err, "");
+    }
 }
 
 TEST(TarnwickRecordingTest, LogThatFillsUpKeepsEveryLineWrittenBefore) {
@@ -334,11 +352,11 @@ TEST(TarnwickRecordingTest, LogThatFillsUpKeepsEveryLineWrittenBefore) {
 
     const twtest::ProcessResult result =
         machine.run({"-lo", "/dev/sda", "1", "2", "log.txt"}, "trap '' XFSZ; ulimit -f " + std::to_string(blocks));
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_GE(Count(result.out, "Error: Write log failed\n"), 1u);
-    const std::string kept = machine.log();
-    EXPECT_EQ(kept.substr(0, lines[0].size() + 1), lines[0] + "\n");
-    EXPECT_EQ(Captures(kept).at(0), "log /dev/sda +0");
+    // The recording goes on (space may come back) but tells that captures were lost.
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(Count(result.out, "Error: Write log failed\n"), 2u);
+    // The short write of the second line was taken back: only whole lines stay.
+    EXPECT_EQ(machine.log(), lines[0] + "\n" + lines[1] + "\n");
 }
 
 TEST(TarnwickRecordingTest, ImmediateCapture) {
@@ -390,6 +408,34 @@ TEST(TarnwickRecordingTest, ImmediateCaptureFailures) {
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(machine.log(), "");
     }
+}
+
+// The capture line fits only in part: the part is taken back, the capture fails.
+TEST(TarnwickRecordingTest, ImmediateCaptureShortWriteLeavesTheLogAsItWas) {
+    Machine machine("node /dev/sda sata\n");
+    const std::string old = std::string(500, 'x') + "\n";
+    twtest::WriteFile(machine.dir.file("log.txt"), old);
+    const twtest::ProcessResult result = machine.run({"-ln", "/dev/sda", "log.txt"}, "trap '' XFSZ; ulimit -f 1");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "Error: Write log failed\n");
+    EXPECT_EQ(machine.log(), old);
+}
+
+// A bridge that aborts SMART READ DATA and drops the sense: the buffer still
+// holds the IDENTIFY sector, which must never be shown or logged as SMART data.
+TEST(TarnwickRecordingTest, SmartReadAbortedWithoutSenseIsNoCapture) {
+    Machine machine("node /dev/sda sata abort_nosense=B0/D0\n");
+    twtest::WriteFile(machine.dir.file("log.txt"), "");
+    twtest::ProcessResult result = machine.run({"-ln", "/dev/sda", "log.txt"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "\n");
+    EXPECT_EQ(result.err, "[Error] Cannot read information from devices\n");
+    EXPECT_EQ(machine.log(), "");
+
+    result = machine.run({"-m", "/dev/sda"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "\n");
+    EXPECT_EQ(result.err, "[Error] Cannot read SMART information on device /dev/sda\n");
 }
 
 }  // namespace

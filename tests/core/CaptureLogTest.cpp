@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +15,7 @@
 #include "ProcessRunner.h"
 #include "SimMachine.h"
 #include "SmartSectors.h"
+#include "WriteWatch.h"
 #include "core/CaptureLog.h"
 #include "nvme/NvmeData.h"
 #include "utility/misc/ConsistencyCheck.h"
@@ -61,12 +64,12 @@ TEST(CaptureLogAta, GoldenLines) {
     EXPECT_EQ(ToString(bare, false), "log;SN123;-5;/dev/sda;MODEL X;SN123;FW01;1e+06;");
     EXPECT_EQ(Count(ToString(bare, false), ';'), 8u);
 
-    // Texts go out as they are, separators included.
+    // A separator inside a drive's text cannot shift the later fields.
     sDriveInfo odd = bare;
     odd.identify.model = "A;B";
     odd.smartInfo.attributes[255] = MakeAttribute(255, "Reserved_Attribute", 255, 254, 253, 4294967295u, 65535);
     EXPECT_EQ(ToString(odd, false),
-              "log;SN123;-5;/dev/sda;A;B;SN123;FW01;1e+06;255;Reserved_Attribute;65535;4294967295;255;254;253;");
+              "log;SN123;-5;/dev/sda;A_B;SN123;FW01;1e+06;255;Reserved_Attribute;65535;4294967295;255;254;253;");
 
     const std::list<sDriveInfo> two = {drive, bare};
     EXPECT_EQ(ToString(two, false), std::string(kSampleLine) + "\n" + ToString(bare, false) + "\n");
@@ -208,7 +211,7 @@ TEST(CaptureLogHeader, GoldenLines) {
     FixTimeZone();
     sHeaderLogData header;
     header.dateTime = 1700000000;   // 2023-11-14 22:13:20 UTC
-    header.testName = "Run \"A\"";  // written unescaped
+    header.testName = "Run \"A\"";  // escaped as JSON requires
     header.model = {"M1", "M2"};
     header.port = {"/dev/sda", "/dev/nvme0n1"};
     header.SN = {"S1", "S2"};
@@ -216,7 +219,7 @@ TEST(CaptureLogHeader, GoldenLines) {
     header.identify = {"0A0B", "FFFF"};
     header.firmwareSlot = {"", "0102"};
     EXPECT_EQ(ToString(header),
-              "header;{\"session\":{\"testName\":\"Run \"A\"\",\"dateTime\":\"2023-11-14 22:13:20\"},"
+              "header;{\"session\":{\"testName\":\"Run \\\"A\\\"\",\"dateTime\":\"2023-11-14 22:13:20\"},"
               "\"devices\":[{\"model\":\"M1\",\"port\":\"/dev/sda\",\"SN\":\"S1\",\"type\":\"SATA\","
               "\"identify\":\"0A0B\",\"firmwareSlot\":\"\"},"
               "{\"model\":\"M2\",\"port\":\"/dev/nvme0n1\",\"SN\":\"S2\",\"type\":\"NVMe\","
@@ -316,7 +319,7 @@ TEST_F(CaptureLogAppend, AppendsAndKeepsWhatIsThere) {
     ASSERT_TRUE(AppendHistory(drives, path, false));
     ASSERT_TRUE(AppendHistory(SampleNvme(), path, true));
     ASSERT_TRUE(AppendHistory(std::list<sRawDriveInfo>{SampleRaw("/dev/sdc", 0)}, path));
-    EXPECT_EQ(twtest::ReadFile(path), "earlier content without a line break" + ToString(header) +
+    EXPECT_EQ(twtest::ReadFile(path), "earlier content without a line break\n" + ToString(header) +
                                           ToString(drives, false) + ToString(SampleNvme(), true) +
                                           ToString(std::list<sRawDriveInfo>{SampleRaw("/dev/sdc", 0)}));
 }
@@ -371,6 +374,204 @@ TEST_F(CaptureLogAppend, HeaderIsOneSilentAttempt) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(sim::VirtualMicrosSlept(), 0);
     sim::UseRealClock();
+}
+
+// Just enough of JSON to tell whether a header line is valid: objects,
+// arrays and strings, whose decoded values are collected in order.
+class JsonReader {
+public:
+    explicit JsonReader(const std::string& text) : m_text(text) {}
+    bool valid() {
+        m_at = 0;
+        return value() && m_at == m_text.size();
+    }
+    const std::vector<std::string>& strings() const { return m_strings; }
+
+private:
+    bool value() {
+        if (m_at >= m_text.size()) return false;
+        if (m_text[m_at] == '{') return members('}', true);
+        if (m_text[m_at] == '[') return members(']', false);
+        return string();
+    }
+    bool members(char close, bool keyed) {
+        ++m_at;
+        if (m_at < m_text.size() && m_text[m_at] == close) return ++m_at, true;
+        for (;;) {
+            if (keyed && !(string() && m_at < m_text.size() && m_text[m_at++] == ':')) return false;
+            if (!value() || m_at >= m_text.size()) return false;
+            const char c = m_text[m_at++];
+            if (c == close) return true;
+            if (c != ',') return false;
+        }
+    }
+    bool string() {
+        if (m_at >= m_text.size() || m_text[m_at++] != '"') return false;
+        std::string decoded;
+        while (m_at < m_text.size()) {
+            const unsigned char c = static_cast<unsigned char>(m_text[m_at++]);
+            if (c == '"') {
+                m_strings.push_back(decoded);
+                return true;
+            }
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                decoded += static_cast<char>(c);
+                continue;
+            }
+            if (m_at >= m_text.size()) return false;
+            const char e = m_text[m_at++];
+            const std::string simple = "\"\\/bfnrt", meaning = "\"\\/\b\f\n\r\t";
+            if (simple.find(e) != std::string::npos) {
+                decoded += meaning[simple.find(e)];
+            } else if (e == 'u' && m_at + 4 <= m_text.size()) {
+                const std::string hex = m_text.substr(m_at, 4);
+                if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
+                const long code = std::strtol(hex.c_str(), nullptr, 16);
+                if (code > 0x7F) return false;  // the writer escapes control bytes only
+                decoded += static_cast<char>(code);
+                m_at += 4;
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    const std::string& m_text;
+    std::size_t m_at = 0;
+    std::vector<std::string> m_strings;
+};
+
+TEST(CaptureLogText, OutsideTextsKeepTheStructure) {
+    const std::string nasty = "Q\"B\\S;N\nE\tnd";
+    FixTimeZone();
+    sHeaderLogData header;
+    header.testName = nasty;
+    header.model = {nasty, "M2"};
+    header.port = {"/dev/sda", "/dev/sdb"};
+    header.SN = {nasty, "S2"};
+    header.type = {"SATA", "SATA"};
+    header.identify = {"0A0B", "0C0D"};
+    header.firmwareSlot = {"", std::string(1, '\x01')};
+    const std::string line = ToString(header);
+    ASSERT_EQ(line.rfind("header;", 0), 0u);
+    ASSERT_EQ(line.back(), '\n');
+    EXPECT_EQ(line.find('\n'), line.size() - 1);
+    const std::string json = line.substr(7, line.size() - 8);
+    JsonReader reader(json);
+    ASSERT_TRUE(reader.valid()) << json;
+    const std::vector<std::string> expected = {"session", "testName",     nasty,  "dateTime",     "1970-01-01 00:00:00",
+                                               "devices", "model",        nasty,  "port",         "/dev/sda",
+                                               "SN",      nasty,          "type", "SATA",         "identify",
+                                               "0A0B",    "firmwareSlot", "",     "model",        "M2",
+                                               "port",    "/dev/sdb",     "SN",   "S2",           "type",
+                                               "SATA",    "identify",     "0C0D", "firmwareSlot", "\x01"};
+    EXPECT_EQ(reader.strings(), expected);
+    // Plain texts come out as they always did.
+    EXPECT_EQ(json.find("\"port\":\"/dev/sdb\",\"SN\":\"S2\""), json.find("\"port\":\"/dev/sdb\""));
+
+    sDriveInfo drive = SampleDrive();
+    drive.identify.model = nasty;
+    drive.identify.serial = "S;1\r\n";
+    drive.identify.version = "F\x1f;";
+    const std::string ata = ToString(drive, false);
+    EXPECT_EQ(Count(ata, ';'), 8u + 7u * 2u) << ata;
+    EXPECT_EQ(ata.find('\n'), std::string::npos);
+    EXPECT_EQ(ata.rfind("log;S_1__;1700000000;/dev/sda;Q\"B\\S_N_E_nd;S_1__;F__;59.6263;9;", 0), 0u) << ata;
+
+    NvmeDevice nvme = SampleNvme();
+    nvme.identity.model = nasty;
+    nvme.identity.serial = "N;\n";
+    nvme.identity.firmware = ";";
+    const std::string nvmeLine = ToString(nvme, false);
+    EXPECT_EQ(Count(nvmeLine, ';'), 68u);
+    EXPECT_EQ(Count(nvmeLine, '\n'), 1u);
+    EXPECT_EQ(nvmeLine.rfind("log;N__;4000000000;/dev/nvme0n1;Q\"B\\S_N_E_nd;_;Capacity;", 0), 0u) << nvmeLine;
+}
+
+// One append over the states a log file can be in. Each case runs in a child,
+// which may lower its file-size limit (SIGXFSZ ignored, so that an append past
+// it is a short write) and counts its writes at the system-call boundary.
+TEST_F(CaptureLogAppend, OneWritePerCallOverFileStates) {
+    const std::list<sDriveInfo> drives = {SampleDrive(), SampleDrive()};
+    const std::string text = ToString(drives, false);
+    const std::string other = "other;writer\n";
+    struct Case {
+        const char* what;
+        bool exists;
+        std::string before;
+        long limit;         // bytes the file may grow to; 0: no limit
+        bool otherWriter;   // another process appends just before our write
+        std::string after;  // the whole file afterwards
+        bool ok;
+    };
+    const Case cases[] = {
+        {"missing", false, "", 0, false, text, true},
+        {"empty", true, "", 0, false, text, true},
+        {"ending in a line break", true, "old\n", 0, false, "old\n" + text, true},
+        {"ending mid-line", true, "old", 0, false, "old\n" + text, true},
+        {"another writer between", true, "old\n", 0, true, "old\n" + other + text, true},
+        {"full: short write taken back", true, "old\n", 4 + 10, false, "old\n", false},
+        {"full: line break and short write taken back", true, "old", 3 + 10, false, "old", false},
+        {"full: nothing fits", true, "old\n", 4, false, "old\n", false},
+        // The file grew meanwhile: cutting back would cut the other writer's text.
+        {"full, another writer between", true, "old\n", 4 + 13 + 20, true, "old\n" + other + text.substr(0, 20), false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = m_dir.file("capture.log");
+        std::remove(path.c_str());
+        if (c.exists) twtest::WriteFile(path, c.before);
+        const ChildResult r = RunInChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            if (c.limit != 0) {
+                const rlimit limit{static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+            }
+            sim::WatchWrites(path, c.otherWriter ? std::function<void()>([&] {
+                                 FILE* file = std::fopen(path.c_str(), "a");
+                                 std::fputs(other.c_str(), file);
+                                 std::fclose(file);
+                             })
+                                                 : nullptr);
+            const bool result = AppendHistory(drives, path, false);
+            std::printf("writes=%d\n", sim::WatchedWriteCount());
+            return result;
+        });
+        EXPECT_TRUE(r.returned) << c.what;
+        EXPECT_EQ(r.result, c.ok) << c.what;
+        EXPECT_EQ(r.out, std::string(c.ok ? "" : "Error: Write log failed\n") + "writes=1\n") << c.what;
+        EXPECT_EQ(twtest::ReadFile(path), c.after) << c.what;
+    }
+}
+
+// Every writer, header included, appends its whole text at once and starts
+// a fresh line after an unterminated one.
+TEST_F(CaptureLogAppend, EveryWriterAppendsOnceOnAFreshLine) {
+    FixTimeZone();
+    sHeaderLogData header;
+    header.testName = "T";
+    const std::list<sRawDriveInfo> raws = {SampleRaw("/dev/sda", 1), SampleRaw("/dev/sdb", 2)};
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string&)> append;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"header", [&](const std::string& p) { return AppendHeader(header, p); }, ToString(header)},
+        {"NVMe", [&](const std::string& p) { return AppendHistory(SampleNvme(), p, true); },
+         ToString(SampleNvme(), true)},
+        {"raw", [&](const std::string& p) { return AppendHistory(raws, p); }, ToString(raws)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = m_dir.file(std::string(c.what) + ".log");
+        twtest::WriteFile(path, "torn fragm");
+        sim::WatchWrites(path);
+        EXPECT_TRUE(c.append(path)) << c.what;
+        EXPECT_EQ(sim::WatchedWriteCount(), 1) << c.what;
+        sim::StopWatchingWrites();
+        EXPECT_EQ(twtest::ReadFile(path), "torn fragm\n" + c.text) << c.what;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // sends, and what image the drive ends up with.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -302,6 +304,30 @@ TEST(DlmcProgramTest, RunsThatEndBeforeTheDownload) {
          ""},
     };
     for (const auto& c : cases) RunCase(c);
+}
+
+// An image path that is no regular file gets the open failure at once: a
+// FIFO would block the read for ever and /dev/zero would fill the memory.
+TEST(DlmcProgramTest, ImagesThatAreNoRegularFileAreRefused) {
+    const std::string mode3 =
+        Identity(kCyan) + Line(kCyan, "Capacity   : 256.060516 ") + Line(kCyan, "MCDL Mode  : 3 ");
+    twtest::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("fifo.bin").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.bin").c_str()), 0);
+    twtest::WriteFile(dir.file("fixture"), Replace(kDrive, "{dir}", dir.path()));
+    for (const char* image : {"fifo.bin", "/dev/zero", "zero.bin"}) {
+        SCOPED_TRACE(image);
+        twtest::ProcessOptions options;
+        options.env = twtest::SimulatedDriveEnv(dir.file("fixture"), dir.file("log"));
+        options.workDir = dir.path();
+        options.timeoutSeconds = 10;
+        std::remove(dir.file("log").c_str());
+        const twtest::ProcessResult r = twtest::RunProgram({TW_DLMC_BIN, "-d", "/dev/sdb", "-f", image}, options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(Normalized(r.out), kBanner + mode3 + Line(kRed, std::string("Open ") + image + " file fail !! "));
+        EXPECT_EQ(Opcodes(Cdbs(twtest::ReadFile(dir.file("log")))), "EC B0");
+    }
 }
 
 TEST(DlmcProgramTest, ImagesTheCommandCannotCarryAreRefusedBeforeAnyCommand) {

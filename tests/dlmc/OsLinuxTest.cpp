@@ -171,6 +171,50 @@ TEST_F(OsLinuxTest, RepliesWithoutSenseAreWarnedAboutAndFail) {
     EXPECT_EQ(sim::CommandLog().size(), 3u) << "no segment after the first";
 }
 
+// IDENTIFY answered in each shape: only the sense bytes the driver wrote are
+// judged, so a reply cut short before the ATA status never reads as clean.
+TEST_F(OsLinuxTest, ReplyShapesOfIdentify) {
+    const char* const kClean = "72 01 00 1d 00 00 00 0e 09 0c 00 00 00 01 00 00 00 00 00 00 e0 50";
+    const std::string warning = "[os_linux][send_scsi_cmd():#N] SG_IO: bad/missing sense data !!\n";
+    const std::string failed = "[os_linux][get_devic_info():#N] Err: Input/output error \n";
+    struct Case {
+        const char* name;
+        uint8_t status, masked;
+        uint16_t host, driver;
+        const char* sense;
+        int written;  // sb_len_wr; -1: the bytes copied
+        bool identified;
+        std::string output;
+    } cases[] = {
+        {"descriptor, clean", 0x02, 0x01, 0, 0x08, kClean, -1, true, ""},
+        {"descriptor cut short before the status", 0x02, 0x01, 0, 0x08, "72 01 00 1d 00 00 00 0e 09 0c 00 00", -1,
+         false, warning + failed},
+        {"clean bytes behind a short length", 0x02, 0x01, 0, 0x08, kClean, 12, false, warning + failed},
+        {"fixed abort", 0x02, 0x01, 0, 0x08, "70 00 0b 00 00 00 00 0a 04 41 00 00 00 00 00 00 00 00", -1, false,
+         failed},
+        {"fixed cut short before the status", 0x02, 0x01, 0, 0x08, "70 00 0b 00 00 00 00 0a 00", -1, false,
+         warning + failed},
+        {"CHECK CONDITION, sense dropped", 0x02, 0x01, 0, 0, "", -1, false, warning + failed},
+        {"GOOD, CK_COND ignored", 0x00, 0x00, 0, 0, "", -1, false, warning + failed},
+        {"host status", 0x00, 0x00, 0x07, 0, kClean, -1, false, failed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const sim::SgReplyShape shape = sim::ReplyShape(c.status, c.masked, c.host, c.driver, c.sense, c.written);
+        drive->setHandler(0xEC, [&](const sim::AtaRequest&) {
+            return sim::AtaReply::Shaped(shape, sim::BuildIdentifySector(drive->model()));
+        });
+        dlmc_dev_info info;
+        testing::internal::CaptureStdout();
+        int result = get_devic_info(kPath, &info);
+        EXPECT_EQ(WithoutLineNumbers(testing::internal::GetCapturedStdout()), c.output);
+        EXPECT_EQ(result == 0, c.identified);
+        EXPECT_EQ(info.dlmc_support, c.identified);
+        sim::Reset();
+    }
+}
+
 TEST_F(OsLinuxTest, QemuDataInRepliesCountAsSuccess) {
     auto qemu = std::make_shared<sim::QemuSatDrive>(drive->model());
     sim::Install(kPath, qemu);

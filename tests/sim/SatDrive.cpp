@@ -202,6 +202,17 @@ std::shared_ptr<Node> MakeFromParams(const std::string&, const Params& params) {
             }
         }
     }
+    if (params.count("abort_nosense")) {
+        for (const std::string& item : SplitList(params.at("abort_nosense"))) {
+            size_t slash = item.find('/');
+            uint64_t command = 0, feature = 0;
+            if (slash == std::string::npos || !ParseNumber(item.substr(0, slash), 16, command) || command > 255 ||
+                !ParseNumber(item.substr(slash + 1), 16, feature) || feature > 255) {
+                return nullptr;
+            }
+            drive->abortWithoutSense(static_cast<uint8_t>(command), static_cast<uint8_t>(feature));
+        }
+    }
     return drive;
 }
 
@@ -256,6 +267,17 @@ void WriteStatusDescriptor(sg_io_hdr_t& header, const AtaRequest& request, const
     d[12] = device;
     d[13] = reply.status;
     WriteSense(header, sense, sizeof sense);
+}
+
+void WriteShapedReply(sg_io_hdr_t& header, const SgReplyShape& shape) {
+    size_t n = std::min<size_t>(shape.sense.size(), header.mx_sb_len);
+    if (header.sbp != nullptr && n > 0) std::memcpy(header.sbp, shape.sense.data(), n);
+    header.sb_len_wr = static_cast<unsigned char>(shape.senseWritten < 0 ? n : static_cast<size_t>(shape.senseWritten));
+    header.status = shape.status;
+    header.masked_status = shape.maskedStatus;
+    header.host_status = shape.hostStatus;
+    header.driver_status = shape.driverStatus;
+    if (shape.status != 0 || shape.hostStatus != 0 || shape.driverStatus != 0) header.info |= SG_INFO_CHECK;
 }
 
 // The translation layer's own checks, before anything reaches the drive.
@@ -358,6 +380,26 @@ AtaReply AtaReply::Pass() {
     return reply;
 }
 
+SgReplyShape ReplyShape(uint8_t status, uint8_t maskedStatus, uint16_t hostStatus, uint16_t driverStatus,
+                        const std::string& senseHex, int senseWritten) {
+    SgReplyShape shape;
+    shape.status = status;
+    shape.maskedStatus = maskedStatus;
+    shape.hostStatus = hostStatus;
+    shape.driverStatus = driverStatus;
+    shape.sense = FromHex(senseHex);
+    shape.senseWritten = senseWritten;
+    return shape;
+}
+
+AtaReply AtaReply::Shaped(SgReplyShape shape, std::vector<uint8_t> dataIn) {
+    AtaReply reply;
+    reply.kind = Kind::Shaped;
+    reply.shape = std::move(shape);
+    reply.dataIn = std::move(dataIn);
+    return reply;
+}
+
 const std::vector<SataModel>& SataModels() {
     static const std::vector<SataModel> models = MakeModels();
     return models;
@@ -450,6 +492,8 @@ void SatDrive::setHandler(uint8_t command, AtaHandler handler) { m_handlers[comm
 void SatDrive::abortCommand(uint8_t command) { m_aborts.insert({command, -1}); }
 
 void SatDrive::abortCommand(uint8_t command, uint8_t feature) { m_aborts.insert({command, feature}); }
+
+void SatDrive::abortWithoutSense(uint8_t command, uint8_t feature) { m_senselessAborts.insert({command, feature}); }
 
 void SatDrive::setSector(uint64_t lba, std::vector<uint8_t> bytes) {
     bytes.resize(kSector);
@@ -576,6 +620,7 @@ int SatDrive::sgIo(void* arg) {
         }
         case AtaReply::Kind::Ok:
         case AtaReply::Kind::NotHandled:
+        case AtaReply::Kind::Shaped:
             break;
     }
     if (direction == SG_DXFER_FROM_DEV || direction == SG_DXFER_TO_FROM_DEV) {
@@ -585,11 +630,21 @@ int SatDrive::sgIo(void* arg) {
     } else {
         header.resid = 0;
     }
-    if (request.ckCond) WriteStatusDescriptor(header, request, reply);
+    if (reply.kind == AtaReply::Kind::Shaped) {
+        WriteShapedReply(header, reply.shape);
+    } else if (request.ckCond) {
+        WriteStatusDescriptor(header, request, reply);
+    }
     return 0;
 }
 
 AtaReply SatDrive::answer(const AtaRequest& request) {
+    if (m_senselessAborts.count({request.command, request.features & 0xFF})) {
+        SgReplyShape shape;
+        shape.status = 0x02;  // CHECK CONDITION
+        shape.maskedStatus = 0x01;
+        return AtaReply::Shaped(shape);
+    }
     if (m_aborts.count({request.command, -1}) || m_aborts.count({request.command, request.features & 0xFF})) {
         return AtaReply::Aborted();
     }

@@ -19,6 +19,7 @@
 //                     field, or 20h invalid operation code on a non-ATA disk)
 //   ioctl failure     ioctl returns -1 with the reply's errno
 //   transport failure ioctl returns 0, host_status (and driver_status) set
+//   shaped            any header and sense a test gives (SgReplyShape)
 //
 // Fixture kind "sata": node <path> sata [key=value ...]
 //   preset=NAME   start from a model of SataModels() (default "generic")
@@ -34,6 +35,7 @@
 //   ata=0         a SCSI disk: every ATA PASS-THROUGH is an invalid operation code
 //   sg=0          a node that is not SCSI generic: SG_IO fails with ENOTTY
 //   abort=EC,B0/D1,...    commands (opcode[/feature], hex) the drive aborts
+//   abort_nosense=B0/D0,...  commands aborted with CHECK CONDITION and no sense
 //   open_error=N  open fails with errno N
 
 #include <cerrno>
@@ -76,8 +78,26 @@ struct AtaRequest {
     std::vector<uint8_t> dataOut;  // the bytes written with a data-out command
 };
 
+// An SG_IO reply header exactly as given, for drives and bridges that answer
+// outside libata's rules (no sense with CHECK CONDITION, sense cut short,
+// odd status bytes). `sense` is copied to the caller's area (at most
+// mx_sb_len bytes); sb_len_wr reports senseWritten, or the bytes copied
+// when it is -1. The data phase is that of an Ok reply.
+struct SgReplyShape {
+    uint8_t status = 0;
+    uint8_t maskedStatus = 0;
+    uint16_t hostStatus = 0;
+    uint16_t driverStatus = 0;
+    std::vector<uint8_t> sense;
+    int senseWritten = -1;
+};
+
+// A shape from its parts, the sense as hex text ("72 01 ...").
+SgReplyShape ReplyShape(uint8_t status, uint8_t maskedStatus, uint16_t hostStatus, uint16_t driverStatus,
+                        const std::string& senseHex, int senseWritten = -1);
+
 struct AtaReply {
-    enum class Kind { Ok, Abort, Refuse, IoctlError, TransportError, NotHandled };
+    enum class Kind { Ok, Abort, Refuse, IoctlError, TransportError, NotHandled, Shaped };
     Kind kind = Kind::Ok;
     std::vector<uint8_t> dataIn;  // copied to the caller's buffer, at most dxfer_len bytes
     // ATA registers returned (CK_COND descriptor or abort sense)
@@ -91,6 +111,7 @@ struct AtaReply {
     int errnoValue = EIO;        // IoctlError
     uint16_t hostStatus = 0x07;  // TransportError: DID_ERROR
     uint16_t driverStatus = 0;
+    SgReplyShape shape;  // Shaped
 
     static AtaReply Data(std::vector<uint8_t> bytes);
     static AtaReply Done();  // success without data
@@ -99,6 +120,7 @@ struct AtaReply {
     static AtaReply IoctlFailure(int errnoValue);
     static AtaReply TransportFailure(uint16_t hostStatus, uint16_t driverStatus = 0);
     static AtaReply Pass();  // let the built-in behaviour answer
+    static AtaReply Shaped(SgReplyShape shape, std::vector<uint8_t> dataIn = {});
 };
 
 using AtaHandler = std::function<AtaReply(const AtaRequest&)>;
@@ -160,6 +182,9 @@ public:
     // Abort this opcode, or only this opcode with this feature.
     void abortCommand(uint8_t command);
     void abortCommand(uint8_t command, uint8_t feature);
+    // Abort this opcode with this feature the way a bridge that drops the
+    // sense does: CHECK CONDITION, no sense bytes written, no data.
+    void abortWithoutSense(uint8_t command, uint8_t feature);
     void setCapacityBytes(uint64_t bytes) { m_capacity = bytes; }
     void setBlockDevice(bool block) {
         m_block = block;
@@ -185,6 +210,7 @@ private:
     bool m_blockSet = false;
     std::map<uint8_t, AtaHandler> m_handlers;
     std::set<std::pair<uint8_t, int>> m_aborts;  // (command, feature or -1 for any)
+    std::set<std::pair<uint8_t, int>> m_senselessAborts;
     std::map<uint64_t, std::vector<uint8_t>> m_sectors;
     std::vector<AtaRequest> m_requests;
 };

@@ -16,7 +16,7 @@ void ATACommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t co
 
 eCommandError ATACommand::getErrorStatus() {
     if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return ParseSense(SgIoRequest::SenseArea(*this));
+    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense);
 }
 
 std::string ATACommand::getTaskfileString() {

@@ -13,7 +13,7 @@ void HYPCommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t co
 
 eCommandError HYPCommand::getErrorStatus() {
     if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return ParseSense(SgIoRequest::SenseArea(*this));
+    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense);
 }
 
 std::string HYPCommand::getTaskfileString() {

@@ -17,7 +17,7 @@ void SATCommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t co
 
 eCommandError SATCommand::getErrorStatus() {
     if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return ParseSATSense(SgIoRequest::SenseArea(*this));
+    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSATSense);
 }
 
 std::string SATCommand::getTaskfileString() {

@@ -15,6 +15,9 @@ static_assert(offsetof(sg_io_hdr_t, dxferp) == 16, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, cmdp) == 24, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, sbp) == 32, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, timeout) == 40, "sg_io_hdr layout");
+static_assert(offsetof(sg_io_hdr_t, status) == 64, "sg_io_hdr layout");
+static_assert(offsetof(sg_io_hdr_t, masked_status) == 65, "sg_io_hdr layout");
+static_assert(offsetof(sg_io_hdr_t, sb_len_wr) == 67, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, host_status) == 68, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, driver_status) == 70, "sg_io_hdr layout");
 static_assert(SG_IO == cmdconst::kSgIoRequest, "SG_IO request number");
@@ -40,6 +43,9 @@ void Prepare(BaseCommand& command, std::uint32_t dataSize) {
     header.sbp = block + cmdconst::kSgSenseOffset;
     header.timeout = cmdconst::kSgTimeoutMs;
     std::memcpy(block, &header, sizeof header);
+    if (command.isDataInCommand() && command.getBufferPtr() != nullptr) {
+        std::memset(command.getBufferPtr(), 0, dataSize);
+    }
 }
 
 unsigned char* CommandBlock(BaseCommand& command) { return command.getStructPtr() + cmdconst::kSgCdbOffset; }
@@ -54,6 +60,17 @@ bool Execute(int handle, BaseCommand& command) {
     std::memcpy(&header, block, sizeof header);
     if (header.host_status != 0) return false;
     return (header.driver_status & cmdconst::kDriverStatusMask) != cmdconst::kDriverStatusTimeout;
+}
+
+eCommandError ErrorStatus(BaseCommand& command, SenseParser parser) {
+    unsigned char* block = command.getStructPtr();
+    if (block == nullptr) return CMD_ERROR_UNKN;
+    sg_io_hdr_t header;
+    std::memcpy(&header, block, sizeof header);
+    std::uint32_t written = header.sb_len_wr;
+    if (written > cmdconst::kSgSenseLength) written = cmdconst::kSgSenseLength;
+    if (written == 0) return header.status == 0 && header.masked_status == 0 ? CMD_ERROR_NONE : CMD_ERROR_UNKN;
+    return parser(SenseArea(command), written);
 }
 
 }  // namespace SgIoRequest

@@ -103,13 +103,34 @@ bool BaseCommand::isDmaMode() const { return CommandCode::Protocol(m_CommandCode
 
 std::uint32_t BaseCommand::getCommandClass() const { return CommandCode::Class(m_CommandCode); }
 
+namespace {
+
+// Bytes a rule reads: the fixed rule up to the sense key, the descriptor rule
+// up to the returned ATA status.
+constexpr std::uint32_t kFixedRuleBytes = 3;
+constexpr std::uint32_t kDescriptorRuleBytes = 22;
+
+}  // namespace
+
 eCommandError BaseCommand::ParseSense(const unsigned char* sense) {
+    return ParseSense(sense, cmdconst::kSgSenseLength);
+}
+
+eCommandError BaseCommand::ParseSATSense(const unsigned char* sense) {
+    return ParseSATSense(sense, cmdconst::kSgSenseLength);
+}
+
+eCommandError BaseCommand::ParseSense(const unsigned char* sense, std::uint32_t length) {
+    if (length == 0) return CMD_ERROR_NONE;
+    if (length < kFixedRuleBytes) return CMD_ERROR_UNKN;
     if ((sense[0] & 0x7F) != 0 && (sense[2] & 0x0F) != 0) return CMD_ERROR_UNKN;
     return CMD_ERROR_NONE;
 }
 
-eCommandError BaseCommand::ParseSATSense(const unsigned char* sense) {
+eCommandError BaseCommand::ParseSATSense(const unsigned char* sense, std::uint32_t length) {
+    if (length == 0) return CMD_ERROR_NONE;
     if (sense[0] != 0x72 && sense[0] != 0x73) return CMD_ERROR_NONE;
+    if (length < kDescriptorRuleBytes) return CMD_ERROR_UNKN;
     if (sense[8] != 0x09 || sense[9] != 0x0C) return CMD_ERROR_UNKN;
     return (sense[21] & 0x01) != 0 ? CMD_ERROR_ABORT : CMD_ERROR_NONE;
 }

@@ -57,6 +57,12 @@ public:
     static eCommandError ParseSense(const unsigned char* sense);
     // Descriptor-format sense with the ATA Status Return descriptor first.
     static eCommandError ParseSATSense(const unsigned char* sense);
+    // The same rules over the `length` bytes the driver wrote; nothing beyond
+    // them is read. No sense at all is no error here (the caller judges the
+    // SCSI status); sense cut short before the bytes a rule needs is an
+    // unknown error, never a clean reply.
+    static eCommandError ParseSense(const unsigned char* sense, std::uint32_t length);
+    static eCommandError ParseSATSense(const unsigned char* sense, std::uint32_t length);
 
     static std::string GetCommandString(std::uint32_t code);
     static std::string GetErrorString(std::uint32_t error);

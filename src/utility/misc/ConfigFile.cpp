@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "utility/misc/FileOpen.h"
 #include "utility/misc/StringUtil.h"
 
 namespace {
@@ -26,8 +27,8 @@ bool ConfigFile::loadConfig(const std::string& path) {
     reset();
     m_ConfigPath = path;
     // Read-write on purpose: a file the user cannot write is refused, as the
-    // recording configuration has always been.
-    std::FILE* file = std::fopen(path.c_str(), "r+");
+    // recording configuration has always been. Only a regular file is read.
+    std::FILE* file = FileOpen::OpenRegularFile(path, true);
     if (file == nullptr) return false;
     std::string content;
     char chunk[4096];

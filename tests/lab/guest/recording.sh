@@ -1,7 +1,8 @@
 # lab-drives: standard
 # Recordings on the real drivers: a short one-second-cycle recording of a SATA disk and an NVMe namespace
 # (session header, one line per drive and cycle in path order, the closing status), a configuration file
-# with raw output, the immediate capture, and a drive that cannot be opened ending the recording.
+# with raw output, the immediate capture, a drive that cannot be opened ending the recording, and a log on a
+# read-only file system ending it at once.
 . /lab/check.sh
 need zqTarnwick
 
@@ -58,4 +59,12 @@ check "the log is not created" test ! -e /tmp/absent.txt
 run zqTarnwick -lo /dev/sdd 0.0003 0.0006 /tmp/usb.txt
 expect_status "an unreadable drive ends the recording with 1" 1
 expect "the header step names it" "[Error] Cannot read device /dev/sdd"
+
+# A log on a read-only file system takes no session header: the recording ends at once with 1.
+mkdir -p /tmp/ro && mount -t tmpfs -o ro tmpfs /tmp/ro
+run zqTarnwick -lo "$sata" 0.0003 0.0006 /tmp/ro/log.txt
+expect_status "a log that takes no header ends the recording with 1" 1
+expect "it says so" "Error: Write log failed"
+check "it says so once, no capture was tried" test "$(printf '%s\n' "$OUT" | grep -c 'Write log failed')" = 1
+umount /tmp/ro
 finish

@@ -122,9 +122,54 @@ TEST_F(ATACommandTest, TransportFailuresFailTheCall) {
     }
 }
 
+// What a driver or bridge may send back, and what the command makes of it.
+TEST_F(ATACommandTest, ReplyShapesAndTheirVerdict) {
+    const char* const kFixedAbort = "70 00 0B 00 00 00 00 0A 04 41 00 00 00 00 00 00 00 00";
+    const char* const kCkCondClean = "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 01 00 00 00 00 00 00 E0 50";
+    struct Case {
+        const char* what;
+        std::uint8_t status, masked;
+        std::uint16_t host, driver;
+        const char* sense;  // bytes copied to the sense area
+        int written;        // sb_len_wr; -1: the bytes copied
+        bool goesThrough;
+        eCommandError verdict;
+    };
+    const Case cases[] = {
+        {"GOOD, no sense", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_NONE},
+        {"CHECK CONDITION, sense dropped", 0x02, 0x01, 0, 0, "", -1, true, CMD_ERROR_UNKN},
+        {"CHECK CONDITION with DRIVER_SENSE, none written", 0x02, 0x01, 0, 0x08, "", -1, true, CMD_ERROR_UNKN},
+        {"status byte alone", 0x02, 0x00, 0, 0, "", -1, true, CMD_ERROR_UNKN},
+        {"masked status alone", 0x00, 0x01, 0, 0, "", -1, true, CMD_ERROR_UNKN},
+        {"BUSY", 0x08, 0x04, 0, 0, "", -1, true, CMD_ERROR_UNKN},
+        {"fixed abort", 0x02, 0x01, 0, 0x08, kFixedAbort, -1, true, CMD_ERROR_UNKN},
+        {"fixed abort cut short before the key", 0x02, 0x01, 0, 0x08, "70 00", -1, true, CMD_ERROR_UNKN},
+        {"descriptor CK_COND reply", 0x02, 0x01, 0, 0x08, kCkCondClean, -1, true, CMD_ERROR_NONE},
+        {"descriptor cut short, ASC still there", 0x02, 0x01, 0, 0x08, "72 01 00", -1, true, CMD_ERROR_NONE},
+        // Bytes the driver did not report writing are no sense.
+        {"abort bytes left behind, none reported", 0x00, 0x00, 0, 0, kFixedAbort, 0, true, CMD_ERROR_NONE},
+        {"abort bytes reported cut short", 0x02, 0x01, 0, 0x08, kFixedAbort, 2, true, CMD_ERROR_UNKN},
+        {"more reported than the area holds", 0x02, 0x01, 0, 0x08, kCkCondClean, 200, true, CMD_ERROR_NONE},
+        {"host status", 0x02, 0x01, 0x07, 0x08, kCkCondClean, -1, false, CMD_ERROR_NONE},
+        {"driver time-out", 0x00, 0x00, 0, 0x06, "", -1, false, CMD_ERROR_NONE},
+    };
+    for (const Case& c : cases) {
+        const sim::SgReplyShape shape = sim::ReplyShape(c.status, c.masked, c.host, c.driver, c.sense, c.written);
+        m_drive->setHandler(0xB0, [&shape](const sim::AtaRequest&) { return sim::AtaReply::Shaped(shape); });
+        // The identify bytes of the previous command must not survive as SMART data.
+        ASSERT_TRUE(run(0, 1, 0x250000EC)) << c.what;
+        ASSERT_EQ(run(0, 1, 0x2500D0B0), c.goesThrough) << c.what;
+        if (!c.goesThrough) continue;
+        EXPECT_EQ(m_command.getErrorStatus(), c.verdict) << c.what;
+        EXPECT_EQ(std::vector<std::uint8_t>(m_command.getBufferPtr(), m_command.getBufferPtr() + kSectorSize),
+                  std::vector<std::uint8_t>(kSectorSize, 0))
+            << c.what;
+    }
+}
+
 TEST_F(ATACommandTest, InvalidHandleFailsAndLeavesTheData) {
-    std::memset(m_command.getBufferPtr(), 0x3C, kSectorSize);
     ASSERT_TRUE(m_command.setCommand(sLBA(0, 0), 1, 0x250000EC, false));
+    std::memset(m_command.getBufferPtr(), 0x3C, kSectorSize);
     EXPECT_FALSE(m_command.executeCommand(-1));
     int closed = open("/dev/null", O_RDONLY);
     close(closed);

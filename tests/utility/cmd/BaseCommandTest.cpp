@@ -96,15 +96,23 @@ TEST_F(TransferBlockTest, AllocationIsZeroedAndReplacedWhole) {
     EXPECT_EQ(m_command.getBufferSectors(), 0u);
 }
 
-TEST_F(TransferBlockTest, SetCommandRebuildsTheStructureButKeepsTheData) {
+TEST_F(TransferBlockTest, SetCommandRebuildsTheStructureAndClearsOnlyADataInPhase) {
     std::memset(data(), 0xA5, 256 * kSectorSize);
     unsigned char* before = data();
-    ASSERT_TRUE(m_command.setCommand(sLBA(0, 0), 1, 0x250000EC, false));
+    ASSERT_TRUE(m_command.setCommand(sLBA(0, 0), 1, 0x290000E8, false));  // data-out keeps what is to be sent
     EXPECT_EQ(data(), before);
     EXPECT_EQ(m_command.getBufferSectors(), 256u);
     EXPECT_EQ(data()[0], 0xA5);
     EXPECT_EQ(data()[256 * kSectorSize - 1], 0xA5);
     EXPECT_EQ(m_command.getStructSize(), 136u + 512u);  // a one-sector transfer
+
+    // A data-in command starts from a zeroed data phase: a reply that brings
+    // no data can never be read as the bytes of an earlier command.
+    ASSERT_TRUE(m_command.setCommand(sLBA(0, 0), 1, 0x250000EC, false));
+    EXPECT_EQ(data(), before);
+    EXPECT_EQ(data()[0], 0);
+    EXPECT_EQ(data()[kSectorSize - 1], 0);
+    EXPECT_EQ(data()[kSectorSize], 0xA5);  // only the transfer's own sectors
 }
 
 TEST_F(TransferBlockTest, SetCommandRefusesCountsBeyondTheAreaOrTheCountByte) {
@@ -214,6 +222,32 @@ TEST(SenseParserTest, FixedAndDescriptorRules) {
         sense.resize(32, 0);
         EXPECT_EQ(BaseCommand::ParseSense(sense.data()), c.fixed) << c.what;
         EXPECT_EQ(BaseCommand::ParseSATSense(sense.data()), c.descriptor) << c.what;
+    }
+}
+
+// Only the delivered bytes count; the area behind them holds a verdict that
+// must never be read.
+TEST(SenseParserTest, OnlyTheDeliveredBytesAreRead) {
+    const char* const kAbortDescriptor = "72 01 00 1D 00 00 00 0E 09 0C 00 04 00 01 00 00 00 00 00 00 40 51";
+    struct Case {
+        const char* what;
+        const char* sense;
+        std::uint32_t delivered;
+        eCommandError fixed, descriptor;
+    };
+    const Case cases[] = {
+        {"nothing delivered", "70 00 0B", 0, CMD_ERROR_NONE, CMD_ERROR_NONE},
+        {"fixed cut short before the key", "70 00 0B", 2, CMD_ERROR_UNKN, CMD_ERROR_NONE},
+        {"fixed key delivered", "70 00 0B", 3, CMD_ERROR_UNKN, CMD_ERROR_NONE},
+        {"descriptor cut short before the status", kAbortDescriptor, 21, CMD_ERROR_NONE, CMD_ERROR_UNKN},
+        {"descriptor header only", kAbortDescriptor, 8, CMD_ERROR_NONE, CMD_ERROR_UNKN},
+        {"descriptor whole", kAbortDescriptor, 22, CMD_ERROR_NONE, CMD_ERROR_ABORT},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> sense = sim::FromHex(c.sense);
+        sense.resize(32, 0);
+        EXPECT_EQ(BaseCommand::ParseSense(sense.data(), c.delivered), c.fixed) << c.what;
+        EXPECT_EQ(BaseCommand::ParseSATSense(sense.data(), c.delivered), c.descriptor) << c.what;
     }
 }
 

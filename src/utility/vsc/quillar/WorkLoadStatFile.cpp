@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "utility/misc/FileOpen.h"
 #include "utility/vsc/quillar/VscByteReader.h"
 
 namespace {
@@ -46,7 +47,8 @@ std::vector<std::uint8_t> BuildWorkLoadStatFile(const sWorkLoadLogTableInfo& inf
 eWorkLoadFileResult WriteWorkLoadStatFile(const std::string& path, const sWorkLoadLogTableInfo& info,
                                           const std::list<sWorkLoadLogItem>& items) {
     const std::vector<std::uint8_t> bytes = BuildWorkLoadStatFile(info, items);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    // The name is predictable and the folder the user's: never follow a link.
+    std::FILE* file = FileOpen::CreateFileNoFollow(path);
     if (file == nullptr) return eWorkLoadFileResult::OpenFailed;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;

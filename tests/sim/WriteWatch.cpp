@@ -1,0 +1,88 @@
+#include "WriteWatch.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+namespace sim {
+namespace {
+
+struct Watch {
+    std::mutex lock;
+    std::string path;
+    std::function<void()> before;
+    int count = 0;
+    bool inHook = false;
+};
+
+std::atomic<bool> g_active{false};
+
+Watch& W() {
+    static Watch* watch = new Watch;  // never destroyed: writes go on during exit
+    return *watch;
+}
+
+std::string Canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
+bool IsWatched(int fd) {
+    char target[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    target[n] = '\0';
+    std::lock_guard<std::mutex> guard(W().lock);
+    return !W().inHook && W().path == target;
+}
+
+}  // namespace
+
+void WatchWrites(const std::string& path, std::function<void()> before) {
+    std::string directory = path.substr(0, path.rfind('/'));
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::lock_guard<std::mutex> guard(W().lock);
+    W().path = Canonical(directory) + "/" + name;
+    W().before = std::move(before);
+    W().count = 0;
+    g_active = true;
+}
+
+void StopWatchingWrites() {
+    g_active = false;
+    std::lock_guard<std::mutex> guard(W().lock);
+    W().before = nullptr;
+}
+
+int WatchedWriteCount() {
+    std::lock_guard<std::mutex> guard(W().lock);
+    return W().count;
+}
+
+}  // namespace sim
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+    using RealWrite = ssize_t (*)(int, const void*, size_t);
+    static RealWrite real = reinterpret_cast<RealWrite>(dlsym(RTLD_NEXT, "write"));
+    if (sim::g_active && sim::IsWatched(fd)) {
+        std::function<void()> before;
+        {
+            std::lock_guard<std::mutex> guard(sim::W().lock);
+            ++sim::W().count;
+            before.swap(sim::W().before);
+            sim::W().inHook = static_cast<bool>(before);
+        }
+        if (before) {
+            before();
+            std::lock_guard<std::mutex> guard(sim::W().lock);
+            sim::W().inHook = false;
+        }
+    }
+    return real(fd, data, size);
+}
