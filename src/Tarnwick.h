@@ -43,8 +43,11 @@ public:
     void scanDriveQuick();
     void updateDriverHeader();
     void updateDriveState(bool now);
-    void updateSATAState(const std::string& path, bool now);
-    void updateNvmeSate(const std::string& path, bool now);
+    // Each adds the drive's capture line to the cycle's lines; a drive that
+    // cannot be read ends the process, after the lines read so far are logged.
+    void updateSATAState(const std::string& path, bool now, std::string& lines);
+    void updateNvmeSate(const std::string& path, bool now, std::string& lines);
+    void appendCycleLines(const std::string& lines, bool now);
     void updateRawState();
     void printError(eScanError error, bool verbose);
     void printWarning(const std::set<std::string>& missing, bool verbose);

@@ -168,35 +168,45 @@ void Tarnwick::updateDriverHeader() {
 
 void Tarnwick::updateDriveState(bool now) {
     const sAppData* data = GetAppDataPtr();
+    // The lines of one cycle go out in one append, so that another writer of
+    // the same log can never land between them.
+    std::string lines;
     for (const std::string& path : data->deviceSet) {
         if (isNvmeDevice(path)) {
-            updateNvmeSate(path, now);
+            updateNvmeSate(path, now, lines);
         } else {
-            updateSATAState(path, now);
+            updateSATAState(path, now, lines);
         }
     }
+    appendCycleLines(lines, now);
     if (now) std::cout << "Success: Write log success\n";
 }
 
-void Tarnwick::updateSATAState(const std::string& path, bool now) {
+void Tarnwick::appendCycleLines(const std::string& lines, bool now) {
+    if (lines.empty()) return;
+    if (!AppendCaptureLines(lines, GetAppDataPtr()->historyFile, now)) captureLost = true;
+}
+
+void Tarnwick::updateSATAState(const std::string& path, bool now, std::string& lines) {
     sAppData* data = GetAppDataPtr();
     const eScanError result = DeviceUtil::ScanDriveByPath(data->liveInfo, true, std::set<std::string>{path});
     if (result != SCAN_ERROR_NONE) {
+        appendCycleLines(lines, now);
         printError(result, data->verboseMode);
         ExitWithMessage("");
     }
-    if (!AppendHistory(data->liveInfo, data->historyFile, now)) captureLost = true;
+    lines += ToString(data->liveInfo, now);
 }
 
-void Tarnwick::updateNvmeSate(const std::string& path, bool now) {
-    const sAppData* data = GetAppDataPtr();
+void Tarnwick::updateNvmeSate(const std::string& path, bool now, std::string& lines) {
     const NvmeDevice device = NvmeData::NvmeDiviceScan(path);
     // A path that is no listed namespace (a controller node) has no identity:
     // its line would name no drive.
     if (device.err != 0 || device.identity.model.empty()) {
+        appendCycleLines(lines, now);
         ExitWithMessage("[Error] Cannot read information from: " + path);
     }
-    if (!AppendHistory(device, data->historyFile, now)) captureLost = true;
+    lines += ToString(device, now);
 }
 
 void Tarnwick::updateRawState() {

@@ -252,6 +252,10 @@ bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now) 
     return ReportAppend(AppendText(path, ToString(device, now), kLogOpenAttempts), now);
 }
 
+bool AppendCaptureLines(const std::string& lines, const std::string& path, bool now) {
+    return ReportAppend(AppendText(path, lines, kLogOpenAttempts), now);
+}
+
 bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path) {
     return ReportAppend(AppendText(path, ToString(raws), kLogOpenAttempts), false);
 }

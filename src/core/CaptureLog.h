@@ -35,5 +35,7 @@ std::string ToString(const sHeaderLogData& header);
 bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now);
 bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now);
 bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path);
+// The capture lines of several drives (the texts of ToString), as one call.
+bool AppendCaptureLines(const std::string& lines, const std::string& path, bool now);
 // One attempt, silent.
 bool AppendHeader(const sHeaderLogData& header, const std::string& path);

@@ -18,6 +18,7 @@
 #include "NvmeController.h"
 #include "SatDrive.h"
 #include "Tarnwick.h"
+#include "WriteWatch.h"
 
 namespace {
 
@@ -185,6 +186,26 @@ int OpenDescriptors() {
     while (readdir(fds) != nullptr) ++count;
     closedir(fds);
     return count;
+}
+
+// Another writer of the log can land between cycles, never inside one: each
+// cycle's lines, of every drive, are one write.
+TEST_F(TarnwickSessionTest, EachCycleOfSeveralDrivesIsOneWrite) {
+    sim::InstallSataDrive("/dev/sda");
+    sim::InstallSataDrive("/dev/sdb");
+    sim::InstallNvme("/dev/nvme0n1");
+    const apptest::ChildResult result = apptest::RunInChild([this] {
+        sim::WatchWrites(log);
+        Tarnwick tool;
+        tool.dataLogging("/dev/sda;/dev/sdb;/dev/nvme0n1", 1.0 / 3600, 2.0 / 3600, log);
+        tool.syncConfig(true);
+        tool.scanDrive();
+        return sim::WatchedWriteCount();
+    });
+    // The header, then cycles at +0, +1 and +2 s.
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_EQ(captures(), (Captures{"/dev/nvme0n1 +0", "/dev/sda +0", "/dev/sdb +0", "/dev/nvme0n1 +1", "/dev/sda +1",
+                                    "/dev/sdb +1", "/dev/nvme0n1 +2", "/dev/sda +2", "/dev/sdb +2"}));
 }
 
 TEST_F(TarnwickSessionTest, DescriptorsAndStateStayFlatOverManyCycles) {
