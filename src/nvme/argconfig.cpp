@@ -133,16 +133,18 @@ bool convert(const argconfig_commandline_options& s, const char* arg) {
             return true;
         case CFG_SUBOPTS:
             return parse_subopts(arg, *static_cast<argconfig_subopts*>(value));
+        case CFG_STRING:
+            // An optional argument left out is stored as the null text.
+            *static_cast<char**>(value) = const_cast<char*>(arg);
+            return true;
         default:
             break;
     }
-    // An optional argument that was left out changes nothing.
+    // An optional number or file left out changes nothing: there is nothing
+    // to convert or open.
     if (!arg) return true;
 
     switch (s.config_type) {
-        case CFG_STRING:
-            *static_cast<char**>(value) = const_cast<char*>(arg);
-            return true;
         case CFG_INT:
             if (!to_signed(arg, &number)) {
                 expected = "integer";
@@ -401,6 +403,8 @@ int argconfig_parse_subopt_string(const char* string, char** options, std::size_
         if (!equals) {
             // A name without "=" has no value; nothing at all ends the list.
             if (!*name && used > 0) break;
+            // A later name counts against the room before its missing value does.
+            if (used > 0 && used + 4 > max_options) return fail(2);
             return fail(1);
         }
         if (equals == name) {
