@@ -341,6 +341,33 @@ TEST(ArgconfigTest, MalformedSubOptionsAreReported) {
     EXPECT_EQ(slots[2], nullptr);
 }
 
+TEST(ArgconfigTest, ARepeatedSubOptionListKeepsTheLastOne) {
+    // At most one buffer is left for the caller; the leak check of the
+    // sanitizer build sees any earlier one that was dropped.
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        std::vector<std::string> slots;
+    } cases[] = {
+        {{"-o", "a=1", "-o", "b=2"}, 0, {"b", "2"}},
+        {{"-o", "a=1", "--list", "", "-o", "b=2"}, 0, {"b", "2"}},
+        {{"-o", "a=1", "-o", "b"}, -22, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string label = testing::PrintToString(c.args);
+        argconfig_subopts slots = {};
+        const argconfig_commandline_options table[] = {
+            {"list", 'o', nullptr, CFG_SUBOPTS, &slots, required_argument, nullptr},
+            {nullptr, 0, nullptr, CFG_NONE, nullptr, 0, nullptr},
+        };
+        Argv argv(c.args);
+        StdStreamCapture capture;
+        EXPECT_EQ(argconfig_parse(argv.argc(), argv.argv(), "desc", table, nullptr, 0), c.result) << label;
+        EXPECT_EQ(Slots(slots + 2), c.slots) << label;
+        std::free(slots[2]);
+    }
+}
+
 TEST(ArgconfigTest, CommaSeparatedArraysCountTheirNumbers) {
     struct Case {
         const char* text;
