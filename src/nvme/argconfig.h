@@ -54,6 +54,7 @@ extern const char END_DEFAULT[];
 // The variable of a CFG_SUBOPTS option: slot 0 END_DEFAULT, from slot 2 the
 // names and values alternating, ended by two null slots. Slot 2 owns the one
 // buffer all the texts live in: release it with free() when slot 2 is set.
+// A list given twice in one parse keeps the last one.
 constexpr std::size_t ARGCONFIG_SUBOPT_SLOTS = 500;
 typedef char* argconfig_subopts[ARGCONFIG_SUBOPT_SLOTS];
 
