@@ -1,5 +1,6 @@
 #include "nvme/argconfig.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -116,7 +117,9 @@ bool parse_subopts(const char* arg, argconfig_subopts& slots) {
 }
 
 // Converts arg into the option's variable; false after the error message.
-bool convert(const argconfig_commandline_options& s, const char* arg) {
+// lists: the sub-option arrays this parse has filled. A list given again
+// replaces the earlier one, whose buffer nothing else can have seen yet.
+bool convert(const argconfig_commandline_options& s, const char* arg, std::vector<argconfig_subopts*>& lists) {
     void* value = s.default_value;
     if (!value) return true;
     const char* name = text_or_empty(s.option);
@@ -131,18 +134,28 @@ bool convert(const argconfig_commandline_options& s, const char* arg) {
         case CFG_INCREMENT:
             if (*static_cast<int*>(value) < INT_MAX) ++*static_cast<int*>(value);
             return true;
-        case CFG_SUBOPTS:
-            return parse_subopts(arg, *static_cast<argconfig_subopts*>(value));
+        case CFG_SUBOPTS: {
+            auto* slots = static_cast<argconfig_subopts*>(value);
+            if (std::find(lists.begin(), lists.end(), slots) != lists.end()) {
+                std::free((*slots)[2]);
+                (*slots)[2] = nullptr;
+            } else {
+                lists.push_back(slots);
+            }
+            return parse_subopts(arg, *slots);
+        }
+        case CFG_STRING:
+            // An optional argument left out is stored as the null text.
+            *static_cast<char**>(value) = const_cast<char*>(arg);
+            return true;
         default:
             break;
     }
-    // An optional argument that was left out changes nothing.
+    // An optional number or file left out changes nothing: there is nothing
+    // to convert or open.
     if (!arg) return true;
 
     switch (s.config_type) {
-        case CFG_STRING:
-            *static_cast<char**>(value) = const_cast<char*>(arg);
-            return true;
         case CFG_INT:
             if (!to_signed(arg, &number)) {
                 expected = "integer";
@@ -335,6 +348,7 @@ int argconfig_parse(int argc, char* argv[], const char* program_desc, const argc
     long_options.push_back({"help", no_argument, nullptr, 'h'});
     long_options.push_back({nullptr, 0, nullptr, 0});
 
+    std::vector<argconfig_subopts*> lists;
     optind = 0;
     for (;;) {
         int index = -1;
@@ -358,7 +372,7 @@ int argconfig_parse(int argc, char* argv[], const char* program_desc, const argc
                 continue;
             }
         }
-        if (!convert(*s, optarg)) return -22;
+        if (!convert(*s, optarg, lists)) return -22;
     }
 }
 
@@ -401,6 +415,8 @@ int argconfig_parse_subopt_string(const char* string, char** options, std::size_
         if (!equals) {
             // A name without "=" has no value; nothing at all ends the list.
             if (!*name && used > 0) break;
+            // A later name counts against the room before its missing value does.
+            if (used > 0 && used + 4 > max_options) return fail(2);
             return fail(1);
         }
         if (equals == name) {

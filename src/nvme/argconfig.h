@@ -54,6 +54,7 @@ extern const char END_DEFAULT[];
 // The variable of a CFG_SUBOPTS option: slot 0 END_DEFAULT, from slot 2 the
 // names and values alternating, ended by two null slots. Slot 2 owns the one
 // buffer all the texts live in: release it with free() when slot 2 is set.
+// A list given twice in one parse keeps the last one.
 constexpr std::size_t ARGCONFIG_SUBOPT_SLOTS = 500;
 typedef char* argconfig_subopts[ARGCONFIG_SUBOPT_SLOTS];
 
@@ -61,7 +62,8 @@ typedef char* argconfig_subopts[ARGCONFIG_SUBOPT_SLOTS];
 // A flag (no_argument with a variable) must be an int that is 0 before the
 // parse: given by its long name it is set to the int 1, by its short name its
 // first byte is set to 1. An option whose argument is optional and absent
-// leaves its variable as it is. Returns 0 after the last option, -22 after
+// leaves a number or file variable as it is; a text variable becomes null
+// and a sub-option list empty. Returns 0 after the last option, -22 after
 // the help (-h, --help, -?, or an undeclared option) or after one error
 // message on standard error; what was converted before stays converted, and
 // files opened for earlier options stay open and belong to the caller.

@@ -44,6 +44,7 @@ struct Config {
     int flag = kFlagBefore;
     char* text = nullptr;
     int optional = 0;
+    char* label = const_cast<char*>("default");
 
     std::vector<argconfig_commandline_options> Table() {
         return {
@@ -60,6 +61,7 @@ struct Config {
             {"flag", 'f', nullptr, CFG_NONE, &flag, no_argument, nullptr},
             {"string", 'S', nullptr, CFG_STRING, &text, required_argument, nullptr},
             {"maybe", 'm', nullptr, CFG_INT, &optional, optional_argument, nullptr},
+            {"label", 'L', nullptr, CFG_STRING, &label, optional_argument, nullptr},
             {nullptr, 0, nullptr, CFG_NONE, nullptr, 0, nullptr},
         };
     }
@@ -87,6 +89,7 @@ struct Config {
         add(flag != before.flag, "flag", buffer);
         add(text != before.text, "string", text ? text : "(null)");
         add(optional != before.optional, "maybe", std::to_string(optional));
+        add(label != before.label, "label", label ? label : "(null)");
         return out;
     }
 };
@@ -139,11 +142,15 @@ TEST(ArgconfigTest, ConvertsEachTypeOrNamesTheBadArgument) {
         {{"-v", "-v"}, 0, "verbose=1", ""},
         {{"--verbose"}, 0, "verbose=2", ""},
         {{"-S", "abc", "dev"}, 0, "string=abc", ""},
-        // An optional argument left out changes nothing.
+        // An optional number left out changes nothing; an optional text
+        // left out is the null text.
         {{"-m"}, 0, "", ""},
         {{"--maybe"}, 0, "", ""},
         {{"-m5"}, 0, "maybe=5", ""},
         {{"--maybe=7"}, 0, "maybe=7", ""},
+        {{"--label"}, 0, "label=(null)", ""},
+        {{"-L"}, 0, "label=(null)", ""},
+        {{"-Lx"}, 0, "label=x", ""},
     };
     for (const auto& c : cases) {
         const std::string label = testing::PrintToString(c.args);
@@ -287,12 +294,15 @@ std::string Pairs(int count) {
 TEST(ArgconfigTest, SubOptionOptionFillsTheCallersFiveHundredSlots) {
     struct Case {
         int pairs;
+        std::string tail;  // after the pairs
         int result;
         std::string err;
     } cases[] = {
-        {248, 0, ""},
-        {249, -22, "Error Parsing Sub-Options: Too many options!\n"},
-        {0, 0, ""},
+        {248, "", 0, ""},
+        {249, "", -22, "Error Parsing Sub-Options: Too many options!\n"},
+        {248, ",k248", -22, "Error Parsing Sub-Options: Too many options!\n"},
+        {247, ",k247", -22, "Error Parsing Sub-Options\n"},
+        {0, "", 0, ""},
     };
     for (const auto& c : cases) {
         argconfig_subopts slots;
@@ -302,7 +312,7 @@ TEST(ArgconfigTest, SubOptionOptionFillsTheCallersFiveHundredSlots) {
             {"list", 'o', nullptr, CFG_SUBOPTS, &slots, required_argument, nullptr},
             {nullptr, 0, nullptr, CFG_NONE, nullptr, 0, nullptr},
         };
-        Argv argv({"-o", Pairs(c.pairs)});
+        Argv argv({"-o", Pairs(c.pairs) + c.tail});
         StdStreamCapture capture;
         EXPECT_EQ(argconfig_parse(argv.argc(), argv.argv(), "desc", table, nullptr, 0), c.result) << c.pairs;
         EXPECT_EQ(capture.err(), c.err) << c.pairs;
@@ -329,6 +339,33 @@ TEST(ArgconfigTest, MalformedSubOptionsAreReported) {
     EXPECT_EQ(argconfig_parse(argv.argc(), argv.argv(), "desc", table, nullptr, 0), -22);
     EXPECT_EQ(capture.err(), "Error Parsing Sub-Options\n");
     EXPECT_EQ(slots[2], nullptr);
+}
+
+TEST(ArgconfigTest, ARepeatedSubOptionListKeepsTheLastOne) {
+    // At most one buffer is left for the caller; the leak check of the
+    // sanitizer build sees any earlier one that was dropped.
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        std::vector<std::string> slots;
+    } cases[] = {
+        {{"-o", "a=1", "-o", "b=2"}, 0, {"b", "2"}},
+        {{"-o", "a=1", "--list", "", "-o", "b=2"}, 0, {"b", "2"}},
+        {{"-o", "a=1", "-o", "b"}, -22, {}},
+    };
+    for (const auto& c : cases) {
+        const std::string label = testing::PrintToString(c.args);
+        argconfig_subopts slots = {};
+        const argconfig_commandline_options table[] = {
+            {"list", 'o', nullptr, CFG_SUBOPTS, &slots, required_argument, nullptr},
+            {nullptr, 0, nullptr, CFG_NONE, nullptr, 0, nullptr},
+        };
+        Argv argv(c.args);
+        StdStreamCapture capture;
+        EXPECT_EQ(argconfig_parse(argv.argc(), argv.argv(), "desc", table, nullptr, 0), c.result) << label;
+        EXPECT_EQ(Slots(slots + 2), c.slots) << label;
+        std::free(slots[2]);
+    }
 }
 
 TEST(ArgconfigTest, CommaSeparatedArraysCountTheirNumbers) {

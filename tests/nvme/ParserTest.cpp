@@ -13,11 +13,11 @@ using namespace nvmetool;
 std::string Text(const substring_t& arg) { return std::string(arg.from, arg.to); }
 
 TEST(ParserTest, TokensMatchTheWholeTextAndCaptureArguments) {
-    enum { NQN = 1, CNTLID, PORT, PAIR, OCTAL, HEX, PERCENT, SHORT, FOUR, BADCONV, PLAIN, NONE = -1 };
+    enum { NQN = 1, CNTLID, PORT, PAIR, OCTAL, HEX, PERCENT, SHORT, THREE, FOUR, BADCONV, PLAIN, NONE = -1 };
     const struct match_token table[] = {
-        {NQN, "nqn=%s"},      {CNTLID, "cntlid=%d"}, {PORT, "port=%u"},     {PAIR, "pair=%d,%x"},
-        {OCTAL, "mode=%o"},   {HEX, "mask=%x"},      {PERCENT, "pct=%d%%"}, {SHORT, "id=%3s"},
-        {FOUR, "f=%d%d%d%d"}, {BADCONV, "bad=%q"},   {PLAIN, "plain"},      {NONE, nullptr},
+        {NQN, "nqn=%s"},     {CNTLID, "cntlid=%d"}, {PORT, "port=%u"}, {PAIR, "pair=%d,%x"},  {OCTAL, "mode=%o"},
+        {HEX, "mask=%x"},    {PERCENT, "pct=%d%%"}, {SHORT, "id=%3s"}, {THREE, "t=%d,%d,%s"}, {FOUR, "f=%d,%d,%d,%d"},
+        {BADCONV, "bad=%q"}, {PLAIN, "plain"},      {NONE, nullptr},
     };
     struct Case {
         const char* text;
@@ -40,7 +40,8 @@ TEST(ParserTest, TokensMatchTheWholeTextAndCaptureArguments) {
         {"id=abc", SHORT, {"abc"}},
         {"id=abcd", NONE, {}},  // three taken, "d" left over
         {"id=ab", SHORT, {"ab"}},
-        {"f=1", NONE, {}},  // a fourth conversion fails the row
+        {"t=1,2,x", THREE, {"1", "2", "x"}},
+        {"f=1,2,3,4", NONE, {}},  // a fourth conversion fails the row, with no fourth capture
         {"bad=1", NONE, {}},
         {"plain", PLAIN, {}},
         {"plainer", NONE, {}},
