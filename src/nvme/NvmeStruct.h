@@ -815,3 +815,25 @@ constexpr uint32_t NVME_REG_BPINFO = 0x40;
 constexpr uint32_t NVME_REG_BPRSEL = 0x44;
 constexpr uint32_t NVME_REG_BPMBL = 0x48;
 constexpr uint32_t NVME_REG_DBS = 0x1000;
+
+// Directive types and Directive Receive operations.
+constexpr uint8_t NVME_DIR_IDENTIFY = 0x00;
+constexpr uint8_t NVME_DIR_STREAMS = 0x01;
+constexpr uint8_t NVME_DIR_RCV_ID_OP_PARAM = 0x01;
+constexpr uint8_t NVME_DIR_RCV_ST_OP_PARAM = 0x01;
+constexpr uint8_t NVME_DIR_RCV_ST_OP_STATUS = 0x02;
+constexpr uint8_t NVME_DIR_RCV_ST_OP_RESOURCE = 0x03;
+
+// ---- Output modes of the command-line tool's printers ---------------------------
+
+namespace nvmetool {
+
+// Bits of the printers' mode or flags argument.
+enum {
+    TERSE = 0x1,  // for callers; the printers do not test it
+    HUMAN = 0x2,  // decoded lines after the plain ones
+    VS = 0x4,     // hex dump of the vendor-specific area
+    RAW = 0x8,    // for callers; the printers do not test it
+};
+
+}  // namespace nvmetool
