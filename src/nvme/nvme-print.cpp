@@ -1,0 +1,597 @@
+#include "nvme/nvme-print.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "nvme/nvme-print-stream.h"
+
+namespace nvmetool {
+namespace {
+
+__attribute__((format(printf, 1, 2))) void out(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vfprintf(print_stream(), format, args);
+    va_end(args);
+}
+
+// The "%s" of a "...%sSupported" line.
+const char* no(unsigned bit) { return bit ? "" : "Not "; }
+
+// 2 to the power of a device's data-size field; too large a field gives 0
+// rather than an undefined shift. 31 keeps the negative int it has always
+// printed as.
+int pow2(unsigned exponent) { return exponent < 32 ? static_cast<int>(1u << exponent) : 0; }
+
+const char* rp_name(uint8_t rp) {
+    switch (rp) {
+        case 3:
+            return "Degraded";
+        case 2:
+            return "Good";
+        case 1:
+            return "Better";
+        default:
+            return "Best";
+    }
+}
+
+void show_power_state(int i, const nvme_id_power_state& ps) {
+    out("ps %4d : mp:", i);
+    if (ps.flags & 0x1) {
+        out("%01u.%04uW ", ps.max_power / 10000u, ps.max_power % 10000u);
+    } else {
+        out("%01u.%02uW ", ps.max_power / 100u, ps.max_power % 100u);
+    }
+    if (ps.flags & 0x2) out("non-");
+    out("operational enlat:%d exlat:%d rrt:%d rrl:%d\n          rwt:%d rwl:%d idle_power:", ps.entry_lat, ps.exit_lat,
+        ps.read_tput, ps.read_lat, ps.write_tput, ps.write_lat);
+    print_ps_power_and_scale(ps.idle_power, ps.idle_scale >> 6);
+    out(" active_power:");
+    print_ps_power_and_scale(ps.active_power, ps.active_work_scale >> 6);
+    out("\n");
+}
+
+void hex_bytes(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) out("%02x", bytes[i]);
+    out("\n");
+}
+
+}  // namespace
+
+void d(const unsigned char* buf, int len, int width, int group) {
+    out("     ");
+    for (int i = 0; i <= 15; ++i) out("%3x", i);
+    std::string chars;  // the character column of the current line
+    int offset = 0;
+    bool line_done = false;
+    for (int i = 0; i < len; ++i) {
+        line_done = false;
+        if (i % width == 0) out("\n%04x:", offset);
+        if (i % group == 0) {
+            out(" %02x", buf[i]);
+        } else {
+            out("%02x", buf[i]);
+        }
+        chars += (buf[i] >= 0x21 && buf[i] <= 0x7E) ? static_cast<char>(buf[i]) : '.';
+        if ((i + 1) % width == 0) {
+            out(" \"%s\"", chars.c_str());
+            chars.clear();
+            offset += width;
+            line_done = true;
+        }
+    }
+    if (!line_done) {
+        const int shown = len > 0 ? len % width : 0;
+        const int b = width - shown;
+        const int pad = 2 * b + b / group + (b % group ? 1 : 0);
+        out(" %*s \"%s\"", pad, "", chars.c_str());
+    }
+    out("\n");
+}
+
+void d_raw(const unsigned char* buf, unsigned len) {
+    FILE* stream = print_stream();
+    for (unsigned i = 0; i < len; ++i) fputc(buf[i], stream);
+}
+
+void print_ps_power_and_scale(uint16_t ctr_power, uint8_t scale) {
+    switch (scale) {
+        case 0:
+            out("-");
+            break;
+        case 1:
+            out("%01u.%04uW", ctr_power / 10000u, ctr_power % 10000u);
+            break;
+        case 2:
+            out("%01u.%02uW", ctr_power / 100u, ctr_power % 100u);
+            break;
+        case 3:
+            out("reserved");
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- Identify Controller fields ------------------------------------------------
+
+void show_nvme_id_ctrl_cmic(uint8_t cmic) {
+    const unsigned rsvd = (cmic & 0xF8) >> 3, sriov = (cmic & 0x4) >> 2, mctl = (cmic & 0x2) >> 1, mp = cmic & 0x1;
+    if (rsvd) out("  [7:3] : %#x\tReserved\n", rsvd);
+    out("  [2:2] : %#x\t%s\n", sriov, sriov ? "SR-IOV" : "PCI");
+    out("  [1:1] : %#x\t%s Controller\n", mctl, mctl ? "Multi" : "Single");
+    out("  [0:0] : %#x\t%s Port\n", mp, mp ? "Multi" : "Single");
+    out("\n");
+}
+
+void show_nvme_id_ctrl_oaes(uint32_t oaes) {
+    const unsigned rsvd9 = (oaes & 0xFFFFFE00) >> 9, nace = (oaes & 0x100) >> 8, rsvd0 = oaes & 0xFF;
+    if (rsvd9) out(" [31:9] : %#x\tReserved\n", rsvd9);
+    out("  [8:8] : %#x\tNamespace Attribute Changed Event %sSupported\n", nace, no(nace));
+    if (rsvd0) out("  [7:0] : %#x\tReserved\n", rsvd0);
+    out("\n");
+}
+
+void show_nvme_id_ctrl_ctratt(uint32_t ctratt) {
+    const unsigned rsvd = ctratt >> 6;
+    const unsigned plm = (ctratt >> 5) & 1, egs = (ctratt >> 4) & 1, rrl = (ctratt >> 3) & 1;
+    const unsigned nvms = (ctratt >> 2) & 1, nopspm = (ctratt >> 1) & 1, hostid = ctratt & 1;
+    if (rsvd) out(" [31:6] : %#x\tReserved\n", rsvd);
+    out("  [5:5] : %#x\tPredictable Latency Mode %sSupported\n", plm, no(plm));
+    out("  [4:4] : %#x\tEndurance Groups %sSupported\n", egs, no(egs));
+    out("  [3:3] : %#x\tRead Recovery Levels %sSupported\n", rrl, no(rrl));
+    out("  [2:2] : %#x\tNVM Sets %sSupported\n", nvms, no(nvms));
+    out("  [1:1] : %#x\tNon-Operational Power State Permissive %sSupported\n", nopspm, no(nopspm));
+    out("  [0:0] : %#x\t128-bit Host Identifier %sSupported\n", hostid, no(hostid));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_oacs(uint16_t oacs) {
+    const unsigned rsvd = oacs >> 9;
+    const unsigned dbc = (oacs >> 8) & 1, vir = (oacs >> 7) & 1, nmi = (oacs >> 6) & 1, dir = (oacs >> 5) & 1;
+    const unsigned sft = (oacs >> 4) & 1, nsm = (oacs >> 3) & 1, fwc = (oacs >> 2) & 1, fmt = (oacs >> 1) & 1;
+    const unsigned sec = oacs & 1;
+    if (rsvd) out(" [15:9] : %#x\tReserved\n", rsvd);
+    out("  [8:8] : %#x\tDoorbell Buffer Config %sSupported\n", dbc, no(dbc));
+    out("  [7:7] : %#x\tVirtualization Management %sSupported\n", vir, no(vir));
+    out("  [6:6] : %#x\tNVMe-MI Send and Receive %sSupported\n", nmi, no(nmi));
+    out("  [5:5] : %#x\tDirectives %sSupported\n", dir, no(dir));
+    out("  [4:4] : %#x\tDevice Self-test %sSupported\n", sft, no(sft));
+    out("  [3:3] : %#x\tNS Management and Attachment %sSupported\n", nsm, no(nsm));
+    out("  [2:2] : %#x\tFW Commit and Download %sSupported\n", fwc, no(fwc));
+    out("  [1:1] : %#x\tFormat NVM %sSupported\n", fmt, no(fmt));
+    out("  [0:0] : %#x\tSecurity Send and Receive %sSupported\n", sec, no(sec));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_frmw(uint8_t frmw) {
+    const unsigned rsvd = (frmw & 0xE0) >> 5, fawr = (frmw & 0x10) >> 4, nfws = (frmw & 0xE) >> 1;
+    const unsigned s1ro = frmw & 0x1;
+    if (rsvd) out("  [7:5] : %#x\tReserved\n", rsvd);
+    out("  [4:4] : %#x\tFirmware Activate Without Reset %sSupported\n", fawr, no(fawr));
+    out("  [3:1] : %#x\tNumber of Firmware Slots\n", nfws);
+    out("  [0:0] : %#x\tFirmware Slot 1 Read%s\n", s1ro, s1ro ? "-Only" : "/Write");
+    out("\n");
+}
+
+void show_nvme_id_ctrl_lpa(uint8_t lpa) {
+    const unsigned rsvd = (lpa & 0xF0) >> 4, telem = (lpa & 0x8) >> 3, ed = (lpa & 0x4) >> 2;
+    const unsigned celp = (lpa & 0x2) >> 1, smlp = lpa & 0x1;
+    if (rsvd) out("  [7:4] : %#x\tReserved\n", rsvd);
+    out("  [3:3] : %#x\tTelemetry host/controller initiated log page %sSuporrted\n", telem, no(telem));
+    out("  [2:2] : %#x\tExtended data for Get Log Page %sSupported\n", ed, no(ed));
+    out("  [1:1] : %#x\tCommand Effects Log Page %sSupported\n", celp, no(celp));
+    out("  [0:0] : %#x\tSMART/Health Log Page per NS %sSupported\n", smlp, no(smlp));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_avscc(uint8_t avscc) {
+    const unsigned rsvd = (avscc & 0xFE) >> 1, fmt = avscc & 0x1;
+    if (rsvd) out("  [7:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tAdmin Vendor Specific Commands uses %s Format\n", fmt, fmt ? "NVMe" : "Vendor Specific");
+    out("\n");
+}
+
+void show_nvme_id_ctrl_apsta(uint8_t apsta) {
+    const unsigned rsvd = (apsta & 0xFE) >> 1, apst = apsta & 0x1;
+    if (rsvd) out("  [7:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tAutonomous Power State Transitions %sSupported\n", apst, no(apst));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_rpmbs(uint32_t rpmbs) {
+    const unsigned asz = (rpmbs & 0xFF000000) >> 24, tsz = (rpmbs & 0xFF0000) >> 16;
+    const unsigned rsvd = (rpmbs & 0xFFC0) >> 6, auth = (rpmbs & 0x38) >> 3, units = rpmbs & 0x7;
+    out(" [31:24]: %#x\tAccess Size\n", asz);
+    out(" [23:16]: %#x\tTotal Size\n", tsz);
+    if (rsvd) out(" [15:6] : %#x\tReserved\n", rsvd);
+    out("  [5:3] : %#x\tAuthentication Method\n", auth);
+    out("  [2:0] : %#x\tNumber of RPMB Units\n", units);
+    out("\n");
+}
+
+void show_nvme_id_ctrl_hctma(uint16_t hctma) {
+    const unsigned rsvd = (hctma & 0xFFFE) >> 1, hctm = hctma & 0x1;
+    if (rsvd) out(" [15:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tHost Controlled Thermal Management %sSupported\n", hctm, no(hctm));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_sanicap(uint32_t sanicap) {
+    const unsigned rsvd = sanicap >> 3, owr = (sanicap >> 2) & 1, ber = (sanicap >> 1) & 1, cer = sanicap & 1;
+    if (rsvd) out(" [31:3] : %#x\tReserved\n", rsvd);
+    out("  [2:2] : %#x\tOverwrite Sanitize Operation %sSupported\n", owr, no(owr));
+    out("  [1:1] : %#x\tBlock Erase Sanitize Operation %sSupported\n", ber, no(ber));
+    out("  [0:0] : %#x\tCrypto Erase Sanitize Operation %sSupported\n", cer, no(cer));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_sqes(uint8_t sqes) {
+    const unsigned max = (sqes & 0xF0) >> 4, min = sqes & 0xF;
+    out("  [7:4] : %#x\tMax SQ Entry Size (%d)\n", max, 1 << max);
+    out("  [3:0] : %#x\tMin SQ Entry Size (%d)\n", min, 1 << min);
+    out("\n");
+}
+
+void show_nvme_id_ctrl_cqes(uint8_t cqes) {
+    const unsigned max = (cqes & 0xF0) >> 4, min = cqes & 0xF;
+    out("  [7:4] : %#x\tMax CQ Entry Size (%d)\n", max, 1 << max);
+    out("  [3:0] : %#x\tMin CQ Entry Size (%d)\n", min, 1 << min);
+    out("\n");
+}
+
+void show_nvme_id_ctrl_oncs(uint16_t oncs) {
+    const unsigned rsvd = (oncs & 0xFF80) >> 7;
+    const unsigned tmst = (oncs >> 6) & 1, resv = (oncs >> 5) & 1, save = (oncs >> 4) & 1, wzro = (oncs >> 3) & 1;
+    const unsigned dsms = (oncs >> 2) & 1, wunc = (oncs >> 1) & 1, cmp = oncs & 1;
+    if (rsvd) out(" [15:7] : %#x\tReserved\n", rsvd);
+    out("  [6:6] : %#x\tTimestamp %sSupported\n", tmst, no(tmst));
+    out("  [5:5] : %#x\tReservations %sSupported\n", resv, no(resv));
+    out("  [4:4] : %#x\tSave and Select %sSupported\n", save, no(save));
+    out("  [3:3] : %#x\tWrite Zeroes %sSupported\n", wzro, no(wzro));
+    out("  [2:2] : %#x\tData Set Management %sSupported\n", dsms, no(dsms));
+    out("  [1:1] : %#x\tWrite Uncorrectable %sSupported\n", wunc, no(wunc));
+    out("  [0:0] : %#x\tCompare %sSupported\n", cmp, no(cmp));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_fuses(uint16_t fuses) {
+    const unsigned rsvd = (fuses & 0xFFFE) >> 1, cmpw = fuses & 0x1;
+    if (rsvd) out(" [15:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tFused Compare and Write %sSupported\n", cmpw, no(cmpw));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_fna(uint8_t fna) {
+    const unsigned rsvd = (fna & 0xF8) >> 3, cese = (fna & 0x4) >> 2, cens = (fna & 0x2) >> 1, fmns = fna & 0x1;
+    if (rsvd) out("  [7:3] : %#x\tReserved\n", rsvd);
+    out("  [2:2] : %#x\tCrypto Erase %sSupported as part of Secure Erase\n", cese, no(cese));
+    out("  [1:1] : %#x\tCrypto Erase Applies to %s Namespace(s)\n", cens, cens ? "All" : "Single");
+    out("  [0:0] : %#x\tFormat Applies to %s Namespace(s)\n", fmns, fmns ? "All" : "Single");
+    out("\n");
+}
+
+void show_nvme_id_ctrl_vwc(uint8_t vwc) {
+    const unsigned rsvd = (vwc & 0xFE) >> 1, vwcp = vwc & 0x1;
+    if (rsvd) out("  [7:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tVolatile Write Cache %sPresent\n", vwcp, no(vwcp));
+    out("\n");
+}
+
+void show_nvme_id_ctrl_nvscc(uint8_t nvscc) {
+    const unsigned rsvd = (nvscc & 0xFE) >> 1, fmt = nvscc & 0x1;
+    if (rsvd) out("  [7:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tNVM Vendor Specific Commands uses %s Format\n", fmt, fmt ? "NVMe" : "Vendor Specific");
+    out("\n");
+}
+
+void show_nvme_id_ctrl_sgls(uint32_t sgls) {
+    const unsigned rsvd21 = (sgls & 0xFFE00000) >> 21;
+    const unsigned offsets = (sgls >> 20) & 1, mptr = (sgls >> 19) & 1, larger = (sgls >> 18) & 1;
+    const unsigned aligned = (sgls >> 17) & 1, bucket = (sgls >> 16) & 1;
+    const unsigned rsvd3 = (sgls & 0xFFF8) >> 3, keyed = (sgls >> 2) & 1, support = sgls & 0x3;
+    if (rsvd21) out(" [31:21]: %#x\tReserved\n", rsvd21);
+    if (support || offsets) out(" [20:20]: %#x\tAddress Offsets %sSupported\n", offsets, no(offsets));
+    if (support || mptr) {
+        out(" [19:19]: %#x\tMetadata Pointer Containing SGL Descriptor is %sSupported\n", mptr, no(mptr));
+    }
+    if (support || larger) out(" [18:18]: %#x\tSGL Length Larger than Buffer %sSupported\n", larger, no(larger));
+    if (support || aligned) out(" [17:17]: %#x\tByte-Aligned Contig. MD Buffer %sSupported\n", aligned, no(aligned));
+    if (support || bucket) out(" [16:16]: %#x\tSGL Bit-Bucket %sSupported\n", bucket, no(bucket));
+    if (rsvd3) out(" [15:3] : %#x\tReserved\n", rsvd3);
+    if (support || keyed) out("  [2:2] : %#x\tKeyed SGL Data Block descriptor %sSupported\n", keyed, no(keyed));
+    switch (support) {
+        case 0:
+            out(" [1:0]  : %#x\tScatter-Gather Lists Not Supported\n", support);
+            break;
+        case 1:
+            out("  [1:0] : %#x\tScatter-Gather Lists Supported. No Dword alignment required.\n", support);
+            break;
+        case 2:
+            out("  [1:0] : %#x\tScatter-Gather Lists Supported. Dword alignment required.\n", support);
+            break;
+        default:
+            out("  [1:0] : %#x\tReserved\n", support);
+            break;
+    }
+    out("\n");
+}
+
+void show_nvme_id_ctrl_ctrattr(uint8_t ctrattr) {
+    const unsigned rsvd = (ctrattr & 0xFE) >> 1, scm = ctrattr & 0x1;
+    if (rsvd) out("  [7:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\t%s Controller Model\n", scm, scm ? "Static" : "Dynamic");
+    out("\n");
+}
+
+void show_nvme_id_ctrl(const nvme_id_ctrl* ctrl, unsigned int mode) { __show_nvme_id_ctrl(ctrl, mode, nullptr); }
+
+void __show_nvme_id_ctrl(const nvme_id_ctrl* ctrl, unsigned int mode, vendor_show_fn vendor_show) {
+    const bool human = mode & HUMAN;
+    const nvme_id_ctrl& c = *ctrl;
+
+    out("vid       : %#x\n", c.vid);
+    out("ssvid     : %#x\n", c.ssvid);
+    out("sn        : %-.*s\n", static_cast<int>(sizeof c.sn), c.sn);
+    out("mn        : %-.*s\n", static_cast<int>(sizeof c.mn), c.mn);
+    out("fr        : %-.*s\n", static_cast<int>(sizeof c.fr), c.fr);
+    out("rab       : %d\n", c.rab);
+    out("ieee      : %02x%02x%02x\n", c.ieee[2], c.ieee[1], c.ieee[0]);
+    out("cmic      : %#x\n", c.cmic);
+    if (human) show_nvme_id_ctrl_cmic(c.cmic);
+    out("mdts      : %d\n", c.mdts);
+    out("cntlid    : %x\n", c.cntlid);
+    out("ver       : %x\n", c.ver);
+    out("rtd3r     : %x\n", c.rtd3r);
+    out("rtd3e     : %x\n", c.rtd3e);
+    out("oaes      : %#x\n", c.oaes);
+    if (human) show_nvme_id_ctrl_oaes(c.oaes);
+    out("ctratt    : %#x\n", c.ctratt);
+    if (human) show_nvme_id_ctrl_ctratt(c.ctratt);
+    out("rrls      : %#x\n", c.rrls);
+    out("oacs      : %#x\n", c.oacs);
+    if (human) show_nvme_id_ctrl_oacs(c.oacs);
+    out("acl       : %d\n", c.acl);
+    out("aerl      : %d\n", c.aerl);
+    out("frmw      : %#x\n", c.frmw);
+    if (human) show_nvme_id_ctrl_frmw(c.frmw);
+    out("lpa       : %#x\n", c.lpa);
+    if (human) show_nvme_id_ctrl_lpa(c.lpa);
+    out("elpe      : %d\n", c.elpe);
+    out("npss      : %d\n", c.npss);
+    out("avscc     : %#x\n", c.avscc);
+    if (human) show_nvme_id_ctrl_avscc(c.avscc);
+    out("apsta     : %#x\n", c.apsta);
+    if (human) show_nvme_id_ctrl_apsta(c.apsta);
+    out("wctemp    : %d\n", c.wctemp);
+    out("cctemp    : %d\n", c.cctemp);
+    out("mtfa      : %d\n", c.mtfa);
+    out("hmpre     : %d\n", c.hmpre);
+    out("hmmin     : %d\n", c.hmmin);
+    out("tnvmcap   : %.0Lf\n", int128_to_double(c.tnvmcap));
+    out("unvmcap   : %.0Lf\n", int128_to_double(c.unvmcap));
+    out("rpmbs     : %#x\n", c.rpmbs);
+    if (human) show_nvme_id_ctrl_rpmbs(c.rpmbs);
+    out("edstt     : %d\n", c.edstt);
+    out("dsto      : %d\n", c.dsto);
+    out("fwug      : %d\n", c.fwug);
+    out("kas       : %d\n", c.kas);
+    out("hctma     : %#x\n", c.hctma);
+    if (human) show_nvme_id_ctrl_hctma(c.hctma);
+    out("mntmt     : %d\n", c.mntmt);
+    out("mxtmt     : %d\n", c.mxtmt);
+    out("sanicap   : %#x\n", c.sanicap);
+    if (human) show_nvme_id_ctrl_sanicap(c.sanicap);
+    out("hmminds   : %d\n", c.hmminds);
+    out("hmmaxd    : %d\n", c.hmmaxd);
+    out("nsetidmax : %d\n", c.nsetidmax);
+    out("sqes      : %#x\n", c.sqes);
+    if (human) show_nvme_id_ctrl_sqes(c.sqes);
+    out("cqes      : %#x\n", c.cqes);
+    if (human) show_nvme_id_ctrl_cqes(c.cqes);
+    out("maxcmd    : %d\n", c.maxcmd);
+    out("nn        : %d\n", c.nn);
+    out("oncs      : %#x\n", c.oncs);
+    if (human) show_nvme_id_ctrl_oncs(c.oncs);
+    out("fuses     : %#x\n", c.fuses);
+    if (human) show_nvme_id_ctrl_fuses(c.fuses);
+    out("fna       : %#x\n", c.fna);
+    if (human) show_nvme_id_ctrl_fna(c.fna);
+    out("vwc       : %#x\n", c.vwc);
+    if (human) show_nvme_id_ctrl_vwc(c.vwc);
+    out("awun      : %d\n", c.awun);
+    out("awupf     : %d\n", c.awupf);
+    out("nvscc     : %d\n", c.nvscc);
+    if (human) show_nvme_id_ctrl_nvscc(c.nvscc);
+    out("acwu      : %d\n", c.acwu);
+    out("sgls      : %x\n", c.sgls);
+    if (human) show_nvme_id_ctrl_sgls(c.sgls);
+    out("subnqn    : %-.*s\n", static_cast<int>(sizeof c.subnqn), c.subnqn);
+    out("ioccsz    : %d\n", c.ioccsz);
+    out("iorcsz    : %d\n", c.iorcsz);
+    out("icdoff    : %d\n", c.icdoff);
+    out("ctrattr   : %x\n", c.ctrattr);
+    if (human) show_nvme_id_ctrl_ctrattr(c.ctrattr);
+    out("msdbd     : %d\n", c.msdbd);
+
+    // npss is 0-based and may claim more states than the page holds.
+    constexpr int kStates = sizeof c.psd / sizeof c.psd[0];
+    for (int i = 0; i <= c.npss && i < kStates; ++i) show_power_state(i, c.psd[i]);
+
+    if (vendor_show) {
+        vendor_show(c.vs, nullptr);
+    } else if (mode & VS) {
+        out("vs[]:\n");
+        d(c.vs, sizeof c.vs, 16, 1);
+    }
+}
+
+// ---- Identify Namespace fields -------------------------------------------------
+
+void show_nvme_id_ns_nsfeat(uint8_t nsfeat) {
+    const unsigned rsvd = (nsfeat & 0xF8) >> 3, dulbe = (nsfeat & 0x4) >> 2, na = (nsfeat & 0x2) >> 1;
+    const unsigned thin = nsfeat & 0x1;
+    if (rsvd) out("  [7:3] : %#x\tReserved\n", rsvd);
+    out("  [2:2] : %#x\tDeallocated or Unwritten Logical Block error %sSupported\n", dulbe, no(dulbe));
+    out("  [1:1] : %#x\tNamespace uses %s\n", na, na ? "NAWUN, NAWUPF, and NACWU" : "AWUN, AWUPF, and ACWU");
+    out("  [0:0] : %#x\tThin Provisioning %sSupported\n", thin, no(thin));
+    out("\n");
+}
+
+void show_nvme_id_ns_flbas(uint8_t flbas) {
+    const unsigned rsvd = (flbas & 0xE0) >> 5, mdedata = (flbas & 0x10) >> 4, lbaf = flbas & 0xF;
+    if (rsvd) out("  [7:5] : %#x\tReserved\n", rsvd);
+    out("  [4:4] : %#x\tMetadata Transferred %s\n", mdedata,
+        mdedata ? "at End of Data LBA" : "in Separate Contiguous Buffer");
+    out("  [3:0] : %#x\tCurrent LBA Format Selected\n", lbaf);
+    out("\n");
+}
+
+void show_nvme_id_ns_mc(uint8_t mc) {
+    const unsigned rsvd = (mc & 0xFC) >> 2, mdp = (mc & 0x2) >> 1, extdlba = mc & 0x1;
+    if (rsvd) out("  [7:2] : %#x\tReserved\n", rsvd);
+    out("  [1:1] : %#x\tMetadata Pointer %sSupported\n", mdp, no(mdp));
+    out("  [0:0] : %#x\tMetadata as Part of Extended Data LBA %sSupported\n", extdlba, no(extdlba));
+    out("\n");
+}
+
+void show_nvme_id_ns_dpc(uint8_t dpc) {
+    const unsigned rsvd = (dpc & 0xE0) >> 5, last = (dpc >> 4) & 1, first = (dpc >> 3) & 1;
+    const unsigned pit3 = (dpc >> 2) & 1, pit2 = (dpc >> 1) & 1, pit1 = dpc & 1;
+    if (rsvd) out("  [7:5] : %#x\tReserved\n", rsvd);
+    out("  [4:4] : %#x\tProtection Information Transferred as Last 8 Bytes of Metadata %sSupported\n", last, no(last));
+    out("  [3:3] : %#x\tProtection Information Transferred as First 8 Bytes of Metadata %sSupported\n", first,
+        no(first));
+    out("  [2:2] : %#x\tProtection Information Type 3 %sSupported\n", pit3, no(pit3));
+    out("  [1:1] : %#x\tProtection Information Type 2 %sSupported\n", pit2, no(pit2));
+    out("  [0:0] : %#x\tProtection Information Type 1 %sSupported\n", pit1, no(pit1));
+    out("\n");
+}
+
+void show_nvme_id_ns_dps(uint8_t dps) {
+    static const char* const kTypes[] = {"Disabled", "Type 1 Enabled", "Type 2 Enabled", "Type 3 Enabled"};
+    const unsigned rsvd = (dps & 0xF0) >> 4, first = (dps & 0x8) >> 3, pit = dps & 0x7;
+    if (rsvd) out("  [7:4] : %#x\tReserved\n", rsvd);
+    out("  [3:3] : %#x\tProtection Information is Transferred as %s 8 Bytes of Metadata\n", first,
+        first ? "First" : "Last");
+    out("  [2:0] : %#x\tProtection Information %s\n", pit, pit < 4 ? kTypes[pit] : "Reserved Enabled");
+    out("\n");
+}
+
+void show_nvme_id_ns_nmic(uint8_t nmic) {
+    const unsigned rsvd = (nmic & 0xFE) >> 1, mp = nmic & 0x1;
+    if (rsvd) out("  [7:1] : %#x\tReserved\n", rsvd);
+    out("  [0:0] : %#x\tNamespace Multipath %sCapable\n", mp, no(mp));
+    out("\n");
+}
+
+void show_nvme_id_ns_rescap(uint8_t rescap) {
+    const unsigned rsvd = (rescap >> 7) & 1, eaar = (rescap >> 6) & 1, wear = (rescap >> 5) & 1;
+    const unsigned earo = (rescap >> 4) & 1, wero = (rescap >> 3) & 1, ea = (rescap >> 2) & 1;
+    const unsigned we = (rescap >> 1) & 1, ptpl = rescap & 1;
+    if (rsvd) out("  [7:7] : %#x\tReserved\n", rsvd);
+    out("  [6:6] : %#x\tExclusive Access - All Registrants %sSupported\n", eaar, no(eaar));
+    out("  [5:5] : %#x\tWrite Exclusive - All Registrants %sSupported\n", wear, no(wear));
+    out("  [4:4] : %#x\tExclusive Access - Registrants Only %sSupported\n", earo, no(earo));
+    out("  [3:3] : %#x\tWrite Exclusive - Registrants Only %sSupported\n", wero, no(wero));
+    out("  [2:2] : %#x\tExclusive Access %sSupported\n", ea, no(ea));
+    out("  [1:1] : %#x\tWrite Exclusive %sSupported\n", we, no(we));
+    out("  [0:0] : %#x\tPersist Through Power Loss %sSupported\n", ptpl, no(ptpl));
+    out("\n");
+}
+
+void show_nvme_id_ns_fpi(uint8_t fpi) {
+    const unsigned fpis = (fpi & 0x80) >> 7, remaining = fpi & 0x7F;
+    out("  [7:7] : %#x\tFormat Progress Indicator %sSupported\n", fpis, no(fpis));
+    if (fpis || remaining) {
+        out("  [6:0] : %#x\tFormat Progress Indicator (Remaining %d%%)\n", remaining,
+            100 - static_cast<int>(remaining));
+    }
+    out("\n");
+}
+
+void show_nvme_id_ns(const nvme_id_ns* ns, unsigned int mode) {
+    const bool human = mode & HUMAN;
+    const nvme_id_ns& n = *ns;
+
+    out("nsze    : %#lx\n", n.nsze);
+    out("ncap    : %#lx\n", n.ncap);
+    out("nuse    : %#lx\n", n.nuse);
+    out("nsfeat  : %#x\n", n.nsfeat);
+    if (human) show_nvme_id_ns_nsfeat(n.nsfeat);
+    out("nlbaf   : %d\n", n.nlbaf);
+    out("flbas   : %#x\n", n.flbas);
+    if (human) show_nvme_id_ns_flbas(n.flbas);
+    out("mc      : %#x\n", n.mc);
+    if (human) show_nvme_id_ns_mc(n.mc);
+    out("dpc     : %#x\n", n.dpc);
+    if (human) show_nvme_id_ns_dpc(n.dpc);
+    out("dps     : %#x\n", n.dps);
+    if (human) show_nvme_id_ns_dps(n.dps);
+    out("nmic    : %#x\n", n.nmic);
+    if (human) show_nvme_id_ns_nmic(n.nmic);
+    out("rescap  : %#x\n", n.rescap);
+    if (human) show_nvme_id_ns_rescap(n.rescap);
+    out("fpi     : %#x\n", n.fpi);
+    if (human) show_nvme_id_ns_fpi(n.fpi);
+    out("nawun   : %d\n", n.nawun);
+    out("nawupf  : %d\n", n.nawupf);
+    out("nacwu   : %d\n", n.nacwu);
+    out("nabsn   : %d\n", n.nabsn);
+    out("nabo    : %d\n", n.nabo);
+    out("nabspf  : %d\n", n.nabspf);
+    out("noiob   : %d\n", n.noiob);
+    out("nvmcap  : %.0Lf\n", int128_to_double(n.nvmcap));
+    out("nguid   : ");
+    hex_bytes(n.nguid, sizeof n.nguid);
+    out("eui64   : ");
+    hex_bytes(n.eui64, sizeof n.eui64);
+
+    // nlbaf is 0-based and may claim more formats than the page holds.
+    constexpr int kFormats = sizeof n.lbaf / sizeof n.lbaf[0];
+    for (int i = 0; i <= n.nlbaf && i < kFormats; ++i) {
+        const nvme_lbaf& f = n.lbaf[i];
+        const char* in_use = i == (n.flbas & 0xF) ? "(in use)" : "";
+        if (human) {
+            out("LBA Format %2d : Metadata Size: %-3d bytes - Data Size: %-2d bytes - Relative Performance: %#x %s "
+                "%s\n",
+                i, f.ms, pow2(f.ds), f.rp, rp_name(f.rp), in_use);
+        } else {
+            out("lbaf %2d : ms:%-3d lbads:%-2d rp:%#x %s\n", i, f.ms, f.ds, f.rp, in_use);
+        }
+    }
+    if (mode & VS) {
+        out("vs[]:\n");
+        d(n.vs, sizeof n.vs, 16, 1);
+    }
+}
+
+// ---- Namespace identification descriptors ----------------------------------------
+
+void show_nvme_id_ns_descs(const void* data) {
+    constexpr size_t kListBytes = 4096;
+    constexpr size_t kHeader = sizeof(nvme_ns_id_desc);
+    const auto* list = static_cast<const uint8_t*>(data);
+    size_t pos = 0;
+    while (pos + kHeader <= kListBytes) {
+        const uint8_t nidt = list[pos];
+        const uint8_t nidl = list[pos + 1];
+        if (nidl == 0) break;
+        // EUI-64 and NGUID have fixed lengths, whatever nidl claims.
+        const size_t length = nidt == 1 ? 8 : nidt == 2 ? 16 : nidl;
+        if (pos + kHeader + length > kListBytes) break;
+        const uint8_t* id = list + pos + kHeader;
+        if (nidt == 1) {
+            out("eui64   : ");
+            hex_bytes(id, length);
+        } else if (nidt == 2) {
+            out("nguid   : ");
+            hex_bytes(id, length);
+        }
+        pos += kHeader + length;
+    }
+}
+
+}  // namespace nvmetool
