@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "StdStreamCapture.h"
+#include "TestArgv.h"
 #include "nvme/argconfig.h"
 
 namespace {
@@ -14,20 +15,16 @@ namespace {
 using namespace nvmetool;
 using nvmetest::StdStreamCapture;
 
-// A command line as getopt wants it: writable texts, argv[argc] null.
-class Argv {
+// A command line after the program name.
+class Argv : public twtest::Argv {
 public:
-    explicit Argv(const std::vector<std::string>& args) : m_texts(args) {
-        m_texts.insert(m_texts.begin(), "prog");
-        for (auto& text : m_texts) m_pointers.push_back(&text[0]);
-        m_pointers.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(m_texts.size()); }
-    char** argv() { return m_pointers.data(); }
+    explicit Argv(std::vector<std::string> args) : twtest::Argv(WithProgram(std::move(args))) {}
 
 private:
-    std::vector<std::string> m_texts;
-    std::vector<char*> m_pointers;
+    static std::vector<std::string> WithProgram(std::vector<std::string> args) {
+        args.insert(args.begin(), "prog");
+        return args;
+    }
 };
 
 const int kFlagBefore = static_cast<int>(0xAAAAAA00u);  // shows whether one byte or the whole int was set

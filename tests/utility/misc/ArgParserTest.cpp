@@ -3,24 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "TestArgv.h"
 #include "utility/misc/ArgParser.h"
 
 namespace {
 
-// argv as a program receives it, built from words.
-class Argv {
-public:
-    explicit Argv(std::vector<std::string> words) : m_words(std::move(words)) {
-        for (auto& word : m_words) m_pointers.push_back(&word[0]);
-        m_pointers.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(m_words.size()); }
-    char** argv() { return m_pointers.data(); }
-
-private:
-    std::vector<std::string> m_words;
-    std::vector<char*> m_pointers;
-};
+using twtest::Argv;
 
 ArgParser Parse(std::vector<std::string> words, int start) {
     Argv args(std::move(words));
