@@ -90,7 +90,7 @@ qemu_drives=()
 # prop NAME VALUE: ",NAME=VALUE" unless the table left the field "-".
 prop() { [ "$2" = - ] || printf ',%s=%s' "$1" "$2"; }
 sata_port=0 usb_index=0
-declare -A nvme_controllers=()
+declare -A nvme_controllers=() nvme_subsystems=()
 while IFS='|' read -r kind node model serial firmware wwn mib extra; do
   [ -n "$kind" ] || continue
   id=d$(echo "$node" | tr -c 'a-z0-9\n' _)
@@ -108,11 +108,28 @@ while IFS='|' read -r kind node model serial firmware wwn mib extra; do
       controller=${node#/dev/}
       controller=${controller%n*}
       nsid=${node##*n}
+      # "ns.NAME=VALUE" properties belong to the row's namespace, the others to its controller; a
+      # controller's "subsys=NAME" puts it into an NVM subsystem of that name, made here once.
+      ctrl_props="" ns_props=""
+      IFS=, read -ra props <<<"${extra_props#,}"
+      for p in "${props[@]}"; do
+        case $p in
+          ns.*) ns_props+=",${p#ns.}" ;;
+          subsys=*)
+            ctrl_props+=",$p"
+            if [ -z "${nvme_subsystems[${p#subsys=}]:-}" ]; then
+              nvme_subsystems[${p#subsys=}]=1
+              qemu_drives+=(-device "nvme-subsys,id=${p#subsys=}")
+            fi
+            ;;
+          ?*) ctrl_props+=",$p" ;;
+        esac
+      done
       if [ -z "${nvme_controllers[$controller]:-}" ]; then
         nvme_controllers[$controller]=1
-        qemu_drives+=(-device "nvme,id=$controller,serial=$serial$extra_props")
+        qemu_drives+=(-device "nvme,id=$controller,serial=$serial$ctrl_props")
       fi
-      qemu_drives+=(-device "nvme-ns,bus=$controller,drive=$id,nsid=$nsid")
+      qemu_drives+=(-device "nvme-ns,bus=$controller,drive=$id,nsid=$nsid$ns_props")
       ;;
     usb)
       if ((usb_index == 0)); then qemu_drives+=(-device qemu-xhci,id=xhci); fi

@@ -17,7 +17,13 @@ constexpr size_t kNsNsze = 0, kNsNcap = 8, kNsNuse = 16, kNsNlbaf = 25, kNsFlbas
 constexpr size_t kFwAfi = 0, kFwFrs = 8;
 constexpr size_t kRealtekAttributes = 2, kRealtekAttributeSize = 12, kRealtekRaw = 5;
 
-constexpr uint8_t kOpGetLogPage = 0x02, kOpIdentify = 0x06;
+constexpr uint8_t kOpGetLogPage = 0x02, kOpIdentify = 0x06, kOpSetFeatures = 0x09, kOpGetFeatures = 0x0A;
+constexpr uint8_t kOpFabrics = 0x7F, kPropertySet = 0, kPropertyGet = 4;
+constexpr uint8_t kIoFlush = 0x00, kIoWrite = 0x01, kIoRead = 0x02, kIoCompare = 0x05, kIoWriteZeroes = 0x08,
+                  kIoDsm = 0x09;
+constexpr uint32_t kDsmDeallocate = 0x04;
+constexpr size_t kDsmRangeSize = 16;
+constexpr uint8_t kMaxLbads = 16;  // the medium keeps blocks of at most 64 KiB
 constexpr uint8_t kLogSmart = 0x02, kLogFwSlot = 0x03, kLogToshiba = 0xC0, kLogRealtek = 0xFF;
 constexpr uint32_t kNsidAll = 0xFFFFFFFF;
 
@@ -52,6 +58,26 @@ bool BlockName(const std::string& path, int32_t& nsid) {
     if (std::sscanf(name.c_str(), "nvme%dn%d", &controller, &ns) != 2) return false;
     nsid = ns;
     return true;
+}
+
+uint64_t GetLE(const uint8_t* at, size_t width) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i) value |= static_cast<uint64_t>(at[i]) << (8 * i);
+    return value;
+}
+
+uint8_t* DataOf(uint64_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
+
+// Bits 1:0 of an opcode give the transfer direction; bit 0 set means the host sends data.
+std::vector<uint8_t> SentData(uint8_t opcode, uint64_t address, uint64_t length) {
+    const uint8_t* data = DataOf(address);
+    if ((opcode & 0x01) == 0 || data == nullptr) return {};
+    return std::vector<uint8_t>(data, data + length);
+}
+
+std::vector<uint8_t> BytesOf(const void* record, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    return std::vector<uint8_t>(bytes, bytes + size);
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -109,6 +135,13 @@ NvmeController::NvmeController(const std::string& path, const NvmeProfile& profi
     ns[kNsNlbaf] = profile.flbas;  // formats 0..flbas exist
     ns[kNsFlbas] = profile.flbas;
     ns[kNsLbaf + 4 * (profile.flbas & 0x0F) + 2] = profile.lbads;
+
+    // A controller's usual answers: temperature threshold 343 K, 64 queues each way.
+    features = {{0x04, 0x0157}, {0x07, 0x003F003F}};
+    PutLE(registers.data() + 0x00, 0x0000002028010FFFULL, 8);  // CAP
+    PutLE(registers.data() + 0x08, 0x00010400, 4);             // VS 1.4
+    PutLE(registers.data() + 0x14, 0x00460001, 4);             // CC enabled
+    PutLE(registers.data() + 0x1C, 0x00000001, 4);             // CSTS ready
 
     for (const SmartField& field : kSmartFields) {
         auto it = profile.smart.find(field.name);
@@ -212,9 +245,7 @@ int NvmeController::getLogPage(uint32_t nsid, uint32_t cdw10, uint32_t cdw11, ui
 
 int NvmeController::admin(void* arg) {
     auto* cmd = static_cast<nvme_passthru_cmd*>(arg);
-    std::vector<uint8_t> sent(sizeof *cmd);
-    std::memcpy(sent.data(), cmd, sizeof *cmd);
-    Record({path(), "NVME_ADMIN", sent, {}});
+    Record({path(), "NVME_ADMIN", BytesOf(cmd, sizeof *cmd), SentData(cmd->opcode, cmd->addr, cmd->data_len)});
     auto* data = reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(cmd->addr));
     if (data == nullptr && cmd->data_len != 0) {
         errno = EFAULT;
@@ -226,13 +257,148 @@ int NvmeController::admin(void* arg) {
             return identify(cmd->nsid, cmd->cdw10, data, cmd->data_len);
         case kOpGetLogPage:
             return getLogPage(cmd->nsid, cmd->cdw10, cmd->cdw11, data, cmd->data_len);
+        case kOpSetFeatures:
+            features[static_cast<uint8_t>(cmd->cdw10)] = cmd->cdw11;
+            cmd->result = cmd->cdw11;
+            return 0;
+        case kOpGetFeatures: {
+            auto it = features.find(static_cast<uint8_t>(cmd->cdw10));
+            if (it == features.end()) return kNvmeInvalidField;
+            cmd->result = it->second;
+            return 0;
+        }
+        case kOpFabrics:
+            return m_profile.fabrics ? property(cmd) : kNvmeInvalidOpcode;
         default:
             return kNvmeInvalidOpcode;
     }
 }
 
+int NvmeController::property(nvme_passthru_cmd* cmd) {
+    // The capsule type travels in the namespace ID field; cdw10 bit 0 asks for 8 bytes.
+    uint32_t offset = cmd->cdw11;
+    size_t width = (cmd->cdw10 & 1) != 0 ? 8 : 4;
+    if (offset % 4 != 0 || offset + width > registers.size()) return kNvmeInvalidField;
+    if (cmd->nsid == kPropertyGet) {
+        if (unreadableRegisters.count(offset) != 0) return kNvmeInvalidField;
+        // Only the completion's dword 0 carries a value back.
+        cmd->result = static_cast<uint32_t>(GetLE(registers.data() + offset, 4));
+        return 0;
+    }
+    if (cmd->nsid == kPropertySet) {
+        PutLE(registers.data() + offset, cmd->cdw12 | static_cast<uint64_t>(cmd->cdw13) << 32, width);
+        return 0;
+    }
+    return kNvmeInvalidField;
+}
+
+void NvmeController::erase(uint64_t slba, uint64_t count) {
+    m_blocks.erase(m_blocks.lower_bound(slba), m_blocks.lower_bound(slba + count));
+}
+
+int NvmeController::transfer(uint8_t opcode, uint64_t slba, uint64_t count, uint8_t* data, uint64_t length) {
+    if (m_profile.lbads > kMaxLbads) return kNvmeInvalidField;
+    size_t size = blockSize();
+    if (data == nullptr || length < count * size) {
+        errno = EFAULT;
+        return -1;
+    }
+    if (!inRange(slba, count)) return kNvmeLbaOutOfRange;
+    static const std::vector<uint8_t> zeros(size_t{1} << kMaxLbads, 0);
+    for (uint64_t i = 0; i < count; ++i) {
+        uint8_t* at = data + i * size;
+        auto it = m_blocks.find(slba + i);
+        const uint8_t* stored = it != m_blocks.end() ? it->second.data() : zeros.data();
+        if (opcode == kIoRead) {
+            std::memcpy(at, stored, size);
+        } else if (opcode == kIoWrite) {
+            m_blocks[slba + i].assign(at, at + size);
+        } else if (std::memcmp(at, stored, size) != 0) {
+            return kNvmeCompareFailure;
+        }
+    }
+    return 0;
+}
+
+int NvmeController::io(void* arg) {
+    auto* cmd = static_cast<nvme_passthru_cmd*>(arg);
+    Record({path(), "NVME_IO", BytesOf(cmd, sizeof *cmd), SentData(cmd->opcode, cmd->addr, cmd->data_len)});
+    uint8_t* data = DataOf(cmd->addr);
+    if (data == nullptr && cmd->data_len != 0) {
+        errno = EFAULT;
+        return -1;
+    }
+    cmd->result = 0;
+    bool ownNamespace = m_nsid > 0 && cmd->nsid == static_cast<uint32_t>(m_nsid);
+    if (!ownNamespace && !(cmd->opcode == kIoFlush && cmd->nsid == kNsidAll)) return kNvmeInvalidNamespace;
+    uint64_t slba = cmd->cdw10 | static_cast<uint64_t>(cmd->cdw11) << 32;
+    uint64_t count = (cmd->cdw12 & 0xFFFF) + 1;
+    switch (cmd->opcode) {
+        case kIoFlush:
+            return 0;
+        case kIoRead:
+        case kIoWrite:
+        case kIoCompare:
+            return transfer(cmd->opcode, slba, count, data, cmd->data_len);
+        case kIoWriteZeroes:
+            if (!inRange(slba, count)) return kNvmeLbaOutOfRange;
+            erase(slba, count);
+            return 0;
+        case kIoDsm: {
+            uint64_t ranges = (cmd->cdw10 & 0xFF) + 1;
+            if (cmd->data_len < ranges * kDsmRangeSize) {
+                errno = EFAULT;
+                return -1;
+            }
+            for (uint64_t i = 0; i < ranges; ++i) {
+                const uint8_t* range = data + i * kDsmRangeSize;
+                uint64_t length = GetLE(range + 4, 4), start = GetLE(range + 8, 8);
+                if (!inRange(start, length)) return kNvmeLbaOutOfRange;
+            }
+            for (uint64_t i = 0; i < ranges && (cmd->cdw11 & kDsmDeallocate) != 0; ++i) {
+                const uint8_t* range = data + i * kDsmRangeSize;
+                erase(GetLE(range + 8, 8), GetLE(range + 4, 4));
+            }
+            return 0;
+        }
+        default:
+            return kNvmeInvalidOpcode;
+    }
+}
+
+int NvmeController::submitIo(void* arg) {
+    if (!m_block) {
+        errno = ENOTTY;
+        return -1;
+    }
+    auto* io = static_cast<nvme_user_io*>(arg);
+    uint64_t count = static_cast<uint64_t>(io->nblocks) + 1;
+    uint64_t length = m_profile.lbads <= kMaxLbads ? count * blockSize() : 0;
+    Record({path(), "NVME_SUBMIT_IO", BytesOf(io, sizeof *io), SentData(io->opcode, io->addr, length)});
+    if (io->opcode != kIoRead && io->opcode != kIoWrite && io->opcode != kIoCompare) {
+        errno = EINVAL;
+        return -1;
+    }
+    return transfer(io->opcode, io->slba, count, DataOf(io->addr), length);
+}
+
+int NvmeController::controllerRequest(const char* kind, int& counter) {
+    Record({path(), kind, {}, {}});
+    if (m_block) {
+        errno = ENOTTY;
+        return -1;
+    }
+    ++counter;
+    return 0;
+}
+
 int NvmeController::ioctl(unsigned long request, void* arg) {
     if (request == NVME_IOCTL_ADMIN_CMD) return admin(arg);
+    if (request == NVME_IOCTL_IO_CMD) return io(arg);
+    if (request == NVME_IOCTL_SUBMIT_IO) return submitIo(arg);
+    if (request == NVME_IOCTL_RESET) return controllerRequest("NVME_RESET", resets);
+    if (request == NVME_IOCTL_SUBSYS_RESET) return controllerRequest("NVME_SUBSYS_RESET", subsystemResets);
+    if (request == NVME_IOCTL_RESCAN) return controllerRequest("NVME_RESCAN", rescans);
     if (request == NVME_IOCTL_ID) {
         Record({path(), "NVME_IOCTL_ID", {}, {}});
         int result = 0;
@@ -302,6 +468,8 @@ bool NvmeProfileFromParams(const Params& params, NvmeProfile& profile) {
             profile.vid = static_cast<uint16_t>(number);
         } else if (key == "block") {
             profile.block = number != 0 ? 1 : 0;
+        } else if (key == "fabrics") {
+            profile.fabrics = number != 0;
         } else if (key == "size") {
             profile.nsze = number;
         } else if (key == "used") {

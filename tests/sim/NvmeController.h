@@ -4,8 +4,23 @@
 // Get Log Page for SMART / Health, Firmware Slot and the vendor logs of PCI
 // vendors 0x1179 (log C0h) and 0x10EC (log FFh)), like a controller behind
 // the kernel driver would: 0, a positive NVMe status, or -1 with errno.
-// Every request is logged: kind "NVME_ADMIN" with the 72-byte command as
-// sent, kind "NVME_IOCTL_ID" with no bytes.
+// Beyond those it keeps a small medium and the controller's state:
+//   NVME_IOCTL_SUBMIT_IO (namespace node only): read, write, compare; any
+//     other opcode is refused with -1 and EINVAL, as the driver does;
+//   NVME_IOCTL_IO_CMD: read, write, compare, flush, write zeroes and dataset
+//     management (deallocate clears the ranges); other opcodes get 4001h;
+//   admin Set / Get Features keep a value per feature identifier;
+//   admin fabrics property get / set (opcode 7Fh) on a fabrics controller
+//     (fabrics=1) read and write the 64-byte register image;
+//   NVME_IOCTL_RESET, NVME_IOCTL_SUBSYS_RESET, NVME_IOCTL_RESCAN (controller
+//     node only, ENOTTY on a namespace node, as the driver answers) are counted.
+// A block beyond nsze gets LBA Out of Range (4080h), a compare that differs
+// Compare Failure (4285h).
+//
+// Every request is logged: kind "NVME_ADMIN" or "NVME_IO" with the 72-byte
+// command as sent, "NVME_SUBMIT_IO" with the 48-byte record, "NVME_IOCTL_ID",
+// "NVME_RESET", "NVME_SUBSYS_RESET" and "NVME_RESCAN" with no bytes. The data
+// a command sends to the device (its opcode says so) goes with it as dataOut.
 //
 // A transfer the command asks for that is larger than data_len fails with -1
 // and EFAULT, since the real device would write past the caller's buffer.
@@ -28,6 +43,7 @@
 //   nand=                       NAND writes in the C0h page (vid 0x1179)
 //   vendor_rev= nand249=A,B     FFh page (vid 0x10EC): revision (default 10) and
 //                               one attribute 249 per raw value, after attribute 9
+//   fabrics=0|1                 answers fabrics property get / set
 //   open_error=                 open fails with this errno
 //   fail=cmd:code,...           cmd is id_ctrl, id_ns, smart, fw, vendor or nsid;
 //                               code > 0 is an NVMe status, code < 0 fails with
@@ -38,10 +54,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "SimMachine.h"
+
+struct nvme_passthru_cmd;
 
 namespace sim {
 
@@ -60,6 +79,8 @@ constexpr int kNvmeInvalidOpcode = 0x4001;
 constexpr int kNvmeInvalidField = 0x4002;
 constexpr int kNvmeInvalidNamespace = 0x400B;
 constexpr int kNvmeInvalidLogPage = 0x4109;
+constexpr int kNvmeLbaOutOfRange = 0x4080;
+constexpr int kNvmeCompareFailure = 0x4285;
 
 struct NvmeProfile {
     std::string serial = "SIM0000000000001";
@@ -79,6 +100,7 @@ struct NvmeProfile {
     uint64_t nand = 0;
     uint16_t vendorRevision = 10;
     std::vector<uint64_t> nand249;
+    bool fabrics = false;
     int openError = 0;
     std::map<NvmeCommand, NvmeFault> faults;
 };
@@ -100,15 +122,34 @@ public:
     std::array<uint8_t, 512> firmwareSlotLog{};
     std::map<uint8_t, std::vector<uint8_t>> vendorLogs;  // by log identifier
 
+    // Controller state; tests may edit it in place.
+    std::map<uint8_t, uint32_t> features;    // Get Features answers by identifier
+    std::array<uint8_t, 64> registers{};     // CAP to CMBSZ, as property get reads them
+    std::set<uint32_t> unreadableRegisters;  // offsets whose property get fails
+    int resets = 0;
+    int subsystemResets = 0;
+    int rescans = 0;
+
 private:
     int admin(void* arg);
     int identify(uint32_t nsid, uint32_t cdw10, uint8_t* data, uint32_t length);
     int getLogPage(uint32_t nsid, uint32_t cdw10, uint32_t cdw11, uint8_t* data, uint32_t length);
     bool faulted(NvmeCommand command, uint8_t* data, uint32_t length, int& result) const;
+    int io(void* arg);
+    int submitIo(void* arg);
+    int controllerRequest(const char* kind, int& counter);
+    int property(nvme_passthru_cmd* cmd);
+    int transfer(uint8_t opcode, uint64_t slba, uint64_t count, uint8_t* data, uint64_t length);
+    bool inRange(uint64_t slba, uint64_t count) const {
+        return slba < m_profile.nsze && count <= m_profile.nsze - slba;
+    }
+    void erase(uint64_t slba, uint64_t count);
+    size_t blockSize() const { return size_t{1} << m_profile.lbads; }
 
     NvmeProfile m_profile;
     int32_t m_nsid;
     bool m_block;
+    std::map<uint64_t, std::vector<uint8_t>> m_blocks;  // written blocks; the rest read as zeros
 };
 
 // Builds a controller from the profile and installs it at path.

@@ -11,7 +11,8 @@ mount -t tmpfs tmpfs /tmp
 release=$(uname -r)
 count_kind() { awk -F'|' -v k="$1" '$1 == k' /lab/drives | wc -l; }
 sata=$(count_kind sata)
-nvme=$(count_kind nvme)
+# A namespace made with detached=on has no node until it is attached.
+nvme=$(awk -F'|' '$1 == "nvme" && $8 !~ /(^|,)ns\.detached=on(,|$)/' /lab/drives | wc -l)
 usb=$(count_kind usb)
 
 count_nodes() {
