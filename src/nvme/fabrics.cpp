@@ -82,7 +82,7 @@ const argconfig_commandline_options kDisconnectOptions[] = {
 
 // Appends a formatted piece at *argstr; refuses (-22) a piece that does not
 // fit whole, so that no option string is ever cut.
-int Append(char** argstr, int* max_len, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) int Append(char** argstr, int* max_len, const char* format, ...) {
     va_list args;
     va_start(args, format);
     int len = std::vsnprintf(*argstr, static_cast<size_t>(*max_len), format, args);
