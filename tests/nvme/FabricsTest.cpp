@@ -260,6 +260,9 @@ TEST(FabricsTest, ControlDeviceReplies) {
         {"instance too large", "instance=99999999999\n", 0, 0, 0, -22,
          "Failed to parse ctrl info for \"nqn=n,transport=loop\"\n"},
         {"empty reply", "", 0, 0, 0, -22, "Failed to parse ctrl info for \"nqn=n,transport=loop\"\n"},
+        {"a reply of the whole 4096 bytes", std::string(4086, ',') + "instance=7", 0, 0, 0, 0, ""},
+        {"no more than 4096 bytes are read", std::string(4090, ',') + "instance=7\n", 0, 0, 0, -22,
+         "Failed to parse ctrl info for \"nqn=n,transport=loop\"\n"},
         {"write refused", "", 22, 0, 0, -22, "Failed to write to /dev/nvme-fabrics: Invalid argument\n"},
         {"short write is a failure", "instance=1\n", 0, 0, 4, -5,
          "Failed to write to /dev/nvme-fabrics: Input/output error\n"},
@@ -400,12 +403,12 @@ TEST(FabricsTest, ConnectAllSkipsWhatItCannotOrMustNotPaste) {
         otherSubtype.subtype = 3;
         DiscoveryRecord fcWrongFamily = Subsystem(2, 1, "nqn.f", "nn-1");
         fabric.logs["d"] = {sim::DiscoveryLogPage(
-            1, 9,
+            1, 10,
             {Subsystem(1, 1, "nqn.rdma4", "10.0.0.5", "4420"), Subsystem(1, 3, "nqn.ib", "10.0.0.6"),
              Subsystem(2, 4, "nqn.fc", "nn-0x1:pn-0x2", ""), Subsystem(254, 0, "nqn.loop", "ignored"),
              Subsystem(3, 1, "nqn.tcp", "127.0.0.1"), otherSubtype, fcWrongFamily,
              Subsystem(1, 2, "nqn.evil,transport=loop", "fe80::1"),
-             Subsystem(1, 1, "nqn.ok", "10.0.0.7\nhostnqn=x", "1")})};
+             Subsystem(1, 1, "nqn.ok", "10.0.0.7\nhostnqn=x", "1"), Subsystem(254, 0, std::string(256, 'n'), "")})};
         Args args{"discover", "-t", "rdma", "-a", "d", "-q", "host.nqn", "-Q", "32"};
         CapturedStreams streams;
         EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), true), 0);
@@ -414,6 +417,7 @@ TEST(FabricsTest, ConnectAllSkipsWhatItCannotOrMustNotPaste) {
             "nqn=nqn.rdma4,hostnqn=host.nqn,queue_size=32,transport=rdma,traddr=10.0.0.5,trsvcid=4420",
             "nqn=nqn.fc,hostnqn=host.nqn,queue_size=32,transport=fc,traddr=nn-0x1:pn-0x2",
             "nqn=nqn.loop,hostnqn=host.nqn,queue_size=32,transport=loop",
+            "nqn=" + std::string(256, 'n') + ",hostnqn=host.nqn,queue_size=32,transport=loop",
         };
         EXPECT_EQ(fabric.written(), expected);
         EXPECT_EQ(streams.err(),
