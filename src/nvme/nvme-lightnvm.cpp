@@ -47,6 +47,19 @@ int ControlRequest(unsigned long request, void* record, bool& sent) {
     return ret;
 }
 
+// A zero-filled record that one control request fills; shown only when the
+// request succeeded.
+template <typename Record, typename Show>
+int ReadAndShow(unsigned long request, Show show) {
+    auto* record = static_cast<Record*>(std::calloc(1, sizeof(Record)));
+    if (record == nullptr) return -ENOMEM;
+    bool sent = false;
+    int ret = ControlRequest(request, record, sent);
+    if (ret == 0) show(*record, print_stream());
+    std::free(record);
+    return ret;
+}
+
 uint64_t FieldAt(uint64_t value, uint8_t offset) { return offset < 64 ? value << offset : 0; }
 
 void BitLine(FILE* out, bool human, uint32_t value, int bit, const char* text) {
@@ -132,44 +145,30 @@ int lnvm_do_init(const char* dev, const char* mmtype) {
 }
 
 int lnvm_do_list_devices() {
-    auto* devices = static_cast<nvm_ioctl_get_devices*>(std::calloc(1, sizeof(nvm_ioctl_get_devices)));
-    if (devices == nullptr) return -ENOMEM;
-    bool sent = false;
-    int ret = ControlRequest(NVM_GET_DEVICES, devices, sent);
-    if (ret == 0) {
-        FILE* out = print_stream();
-        std::fprintf(out, "Number of devices: %u\n", devices->nr_devices);
+    return ReadAndShow<nvm_ioctl_get_devices>(NVM_GET_DEVICES, [](const nvm_ioctl_get_devices& devices, FILE* out) {
+        std::fprintf(out, "Number of devices: %u\n", devices.nr_devices);
         std::fprintf(out, "%-12s\t%-12s\tVersion\n", "Device", "Block manager");
-        uint32_t shown = devices->nr_devices < NVM_MAX_DEVICES ? devices->nr_devices : NVM_MAX_DEVICES;
+        uint32_t shown = devices.nr_devices < NVM_MAX_DEVICES ? devices.nr_devices : NVM_MAX_DEVICES;
         for (uint32_t i = 0; i < shown; ++i) {
-            const nvm_ioctl_device_info& d = devices->info[i];
+            const nvm_ioctl_device_info& d = devices.info[i];
             std::fprintf(out, "%-12.*s\t%-12.*s\t(%u,%u,%u)\n", FieldLength(d.devname), d.devname,
                          FieldLength(d.bmname), d.bmname, d.bmversion[0], d.bmversion[1], d.bmversion[2]);
         }
-    }
-    std::free(devices);
-    return ret;
+    });
 }
 
 int lnvm_do_info() {
-    auto* info = static_cast<nvm_ioctl_info*>(std::calloc(1, sizeof(nvm_ioctl_info)));
-    if (info == nullptr) return -ENOMEM;
-    bool sent = false;
-    int ret = ControlRequest(NVM_INFO, info, sent);
-    if (ret == 0) {
-        FILE* out = print_stream();
-        std::fprintf(out, "LightNVM (%u,%u,%u). %u target type(s) registered.\n", info->version[0], info->version[1],
-                     info->version[2], info->tgtsize);
+    return ReadAndShow<nvm_ioctl_info>(NVM_INFO, [](const nvm_ioctl_info& info, FILE* out) {
+        std::fprintf(out, "LightNVM (%u,%u,%u). %u target type(s) registered.\n", info.version[0], info.version[1],
+                     info.version[2], info.tgtsize);
         std::fprintf(out, "Type\tVersion\n");
-        int shown = info->tgtsize < NVM_TTYPE_MAX ? info->tgtsize : NVM_TTYPE_MAX;
+        int shown = info.tgtsize < NVM_TTYPE_MAX ? info.tgtsize : NVM_TTYPE_MAX;
         for (int i = 0; i < shown; ++i) {
-            const nvm_ioctl_info_tgt& t = info->tgts[i];
+            const nvm_ioctl_info_tgt& t = info.tgts[i];
             std::fprintf(out, "%.*s\t(%u,%u,%u)\n", FieldLength(t.tgtname), t.tgtname, t.version[0], t.version[1],
                          t.version[2]);
         }
-    }
-    std::free(info);
-    return ret;
+    });
 }
 
 int lnvm_do_create_tgt(const char* devname, const char* tgtname, const char* tgttype, int lun_begin, int lun_end,
