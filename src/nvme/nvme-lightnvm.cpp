@@ -122,6 +122,15 @@ void TableFailure(const char* what, int ret) {
     }
 }
 
+// The geometry the table commands check their ids against; a failure is
+// reported with its status.
+int TableGeometry(int fd, uint32_t nsid, nvme_nvm_id& id) {
+    std::memset(&id, 0, sizeof id);
+    int ret = lnvm_get_identity(fd, nsid, &id);
+    if (ret != 0) StatusMessage(ret);
+    return ret;
+}
+
 }  // namespace
 
 int lnvm_do_init(const char* dev, const char* mmtype) {
@@ -296,12 +305,8 @@ uint64_t lnvm_block_address(const nvme_nvm_addr_format& ppaf, int chid, int luni
 
 int lnvm_do_get_bbtbl(int fd, uint32_t nsid, int lunid, int chid, unsigned int flags) {
     nvme_nvm_id id;
-    std::memset(&id, 0, sizeof id);
-    int ret = lnvm_get_identity(fd, nsid, &id);
-    if (ret != 0) {
-        StatusMessage(ret);
-        return ret;
-    }
+    int ret = TableGeometry(fd, nsid, id);
+    if (ret != 0) return ret;
     const nvme_nvm_id_group& g = id.groups[0];
     if (chid < 0 || chid >= g.num_ch || lunid < 0 || lunid >= g.num_lun) {
         std::fprintf(complaint_stream(), "Out of bound channel id or LUN id\n");
@@ -347,12 +352,8 @@ int lnvm_do_get_bbtbl(int fd, uint32_t nsid, int lunid, int chid, unsigned int f
 
 int lnvm_do_set_bbtbl(int fd, uint32_t nsid, int chid, int lunid, int plnid, int blkid, uint8_t value) {
     nvme_nvm_id id;
-    std::memset(&id, 0, sizeof id);
-    int ret = lnvm_get_identity(fd, nsid, &id);
-    if (ret != 0) {
-        StatusMessage(ret);
-        return ret;
-    }
+    int ret = TableGeometry(fd, nsid, id);
+    if (ret != 0) return ret;
     const nvme_nvm_id_group& g = id.groups[0];
     if (chid < 0 || chid >= g.num_ch || lunid < 0 || lunid >= g.num_lun || plnid < 0 || plnid >= g.num_pln ||
         blkid < 0 || blkid >= g.num_blk) {

@@ -15,6 +15,7 @@
 #include "CapturedStreams.h"
 #include "FabricsHost.h"
 #include "SimMachine.h"
+#include "TestArgv.h"
 #include "nvme/fabrics-host.h"
 #include "nvme/fabrics.h"
 
@@ -27,20 +28,7 @@ using sim::DiscoveryRecord;
 
 const char kDesc[] = "fabrics test";
 
-// Command-line words as the entry points take them.
-class Args {
-public:
-    Args(std::initializer_list<std::string> words) : m_words(words) {
-        for (std::string& w : m_words) m_argv.push_back(&w[0]);
-        m_argv.push_back(nullptr);
-    }
-    int argc() const { return static_cast<int>(m_words.size()); }
-    char** argv() { return m_argv.data(); }
-
-private:
-    std::vector<std::string> m_words;
-    std::vector<char*> m_argv;
-};
+using Args = twtest::Argv;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
@@ -205,12 +193,9 @@ TEST(FabricsTest, ConnectOptionStrings) {
             if (!c.hostnqnFile.empty())
                 WriteFile(fabric.etc() + "/hostnqn", c.hostnqnFile == "<empty>" ? "" : c.hostnqnFile);
             if (!c.hostidFile.empty()) WriteFile(fabric.etc() + "/hostid", c.hostidFile);
-            std::vector<std::string> words = c.args;
-            std::vector<char*> argv;
-            for (std::string& w : words) argv.push_back(&w[0]);
-            argv.push_back(nullptr);
+            Args args(c.args);
             CapturedStreams streams;
-            EXPECT_EQ(nvmetool::connect(kDesc, static_cast<int>(words.size()), argv.data()), c.result);
+            EXPECT_EQ(nvmetool::connect(kDesc, args.argc(), args.argv()), c.result);
             if (c.written.empty()) {
                 EXPECT_TRUE(fabric.written().empty());
             } else {
@@ -227,11 +212,11 @@ TEST(FabricsTest, HostFilesAreReadOnceAndBounded) {
         Fabric fabric;
         WriteFile(fabric.etc() + "/hostnqn", std::string(300, 'h') + "\n");
         WriteFile(fabric.etc() + "/hostid", std::string(40, 'i'));
-        Args first{"connect", "-t", "loop", "-n", "nqn.a"};
+        Args first({"connect", "-t", "loop", "-n", "nqn.a"});
         CapturedStreams streams;
         EXPECT_EQ(nvmetool::connect(kDesc, first.argc(), first.argv()), 0);
         fs::remove(fabric.etc() + "/hostnqn");
-        Args second{"connect", "-n", "nqn.b"};
+        Args second({"connect", "-n", "nqn.b"});
         EXPECT_EQ(nvmetool::connect(kDesc, second.argc(), second.argv()), 0);
         ASSERT_EQ(fabric.written().size(), 2u);
         std::string pieces = ",hostnqn=" + std::string(222, 'h') + ",hostid=" + std::string(36, 'i');
@@ -275,7 +260,7 @@ TEST(FabricsTest, ControlDeviceReplies) {
             fabric.control->writeErrno = c.writeErrno;
             fabric.control->readErrno = c.readErrno;
             fabric.control->writeShort = c.writeShort;
-            Args args{"connect", "-t", "loop", "-n", "n"};
+            Args args({"connect", "-t", "loop", "-n", "n"});
             CapturedStreams streams;
             EXPECT_EQ(nvmetool::connect(kDesc, args.argc(), args.argv()), c.result);
             EXPECT_EQ(streams.err(), c.err);
@@ -287,7 +272,7 @@ TEST(FabricsTest, ControlDeviceMissing) {
     InChild("missing", [] {
         Fabric fabric;
         sim::Remove("/dev/nvme-fabrics");
-        Args args{"connect", "-t", "loop", "-n", "n"};
+        Args args({"connect", "-t", "loop", "-n", "n"});
         CapturedStreams streams;
         EXPECT_EQ(nvmetool::connect(kDesc, args.argc(), args.argv()), -2);
         EXPECT_EQ(streams.err(), "Failed to open /dev/nvme-fabrics: No such file or directory\n");
@@ -300,7 +285,7 @@ TEST(FabricsTest, DiscoverPrintsAndDeletesTheDiscoveryController) {
     InChild("print", [] {
         Fabric fabric;
         fabric.logs["10.0.0.1"] = {sim::DiscoveryLogPage(7, 1, {Subsystem(1, 1, "nqn.x", "10.0.0.9")})};
-        Args args{"discover", "-t", "rdma", "-a", "10.0.0.1", "-s", "4420"};
+        Args args({"discover", "-t", "rdma", "-a", "10.0.0.1", "-s", "4420"});
         CapturedStreams streams;
         EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), false), 0);
         ASSERT_EQ(fabric.written().size(), 1u);
@@ -333,7 +318,7 @@ TEST(FabricsTest, DiscoverRawSave) {
         std::vector<uint8_t> page = sim::DiscoveryLogPage(7, 2, {Referral("x"), Subsystem(254, 0, "l", "")});
         fabric.logs["10.0.0.1"] = {page};
         std::string raw = fabric.sys() + "/../saved.raw";
-        Args args{"discover", "-t", "rdma", "-a", "10.0.0.1", "-r", raw};
+        Args args({"discover", "-t", "rdma", "-a", "10.0.0.1", "-r", raw});
         CapturedStreams streams;
         EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), false), 0);
         EXPECT_EQ(streams.out(), "Discovery log is saved to " + raw + "\n");
@@ -384,7 +369,7 @@ TEST(FabricsTest, DiscoveryOutcomes) {
             Fabric fabric;
             fabric.logs["a"] = c.pages;
             fabric.results["a"] = c.results;
-            Args args{"discover", "-t", "rdma", "-a", "a"};
+            Args args({"discover", "-t", "rdma", "-a", "a"});
             CapturedStreams streams;
             EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), false), c.expected);
             ASSERT_EQ(fabric.discovery.size(), 1u);
@@ -409,7 +394,7 @@ TEST(FabricsTest, ConnectAllSkipsWhatItCannotOrMustNotPaste) {
              Subsystem(3, 1, "nqn.tcp", "127.0.0.1"), otherSubtype, fcWrongFamily,
              Subsystem(1, 2, "nqn.evil,transport=loop", "fe80::1"),
              Subsystem(1, 1, "nqn.ok", "10.0.0.7\nhostnqn=x", "1"), Subsystem(254, 0, std::string(256, 'n'), "")})};
-        Args args{"discover", "-t", "rdma", "-a", "d", "-q", "host.nqn", "-Q", "32"};
+        Args args({"discover", "-t", "rdma", "-a", "d", "-q", "host.nqn", "-Q", "32"});
         CapturedStreams streams;
         EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), true), 0);
         std::vector<std::string> expected = {
@@ -464,7 +449,7 @@ TEST(FabricsTest, ReferralsAreFollowedButNeverInCircles) {
             for (const auto& log : c.logs) {
                 fabric.logs[log.first] = {sim::DiscoveryLogPage(1, log.second.size(), log.second)};
             }
-            Args args{"discover", "-t", "rdma", "-a", "a", "-s", "4420"};
+            Args args({"discover", "-t", "rdma", "-a", "a", "-s", "4420"});
             CapturedStreams streams;
             EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), true), 0);
             EXPECT_EQ(fabric.discovery.size(), c.discoveries);
@@ -496,7 +481,7 @@ TEST(FabricsTest, DiscoverFromConfigurationFile) {
             fabric.logs["b"] = fabric.logs["a"];
             fabric.logs["empty"] = {sim::DiscoveryLogPage(1, 0, {})};
             if (c.conf != nullptr) WriteFile(fabric.etc() + "/discovery.conf", c.conf);
-            Args args{"discover"};
+            Args args({"discover"});
             CapturedStreams streams;
             EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), false), c.result);
             EXPECT_EQ(fabric.discovery.size(), c.discoveries);
@@ -563,12 +548,9 @@ TEST(FabricsTest, Disconnect) {
                 WriteFile(fabric.sys() + "/nvme" + std::to_string(i) + "/subsysnqn", nqns[i]);
                 WriteFile(fabric.sys() + "/nvme" + std::to_string(i) + "/delete_controller", "");
             }
-            std::vector<std::string> words = c.args;
-            std::vector<char*> argv;
-            for (std::string& w : words) argv.push_back(&w[0]);
-            argv.push_back(nullptr);
+            Args args(c.args);
             CapturedStreams streams;
-            EXPECT_EQ(nvmetool::disconnect(kDesc, static_cast<int>(words.size()), argv.data()), c.result);
+            EXPECT_EQ(nvmetool::disconnect(kDesc, args.argc(), args.argv()), c.result);
             for (int i = 0; i < 4; ++i) {
                 bool expected = std::find(c.deleted.begin(), c.deleted.end(), i) != c.deleted.end();
                 EXPECT_EQ(fabric.deleted(i), expected) << "nvme" << i;
