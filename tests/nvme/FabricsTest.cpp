@@ -77,6 +77,7 @@ public:
     std::map<std::string, std::vector<int>> results;                // by traddr
     std::map<int, std::shared_ptr<sim::DiscoveryController>> discovery;
     std::string reply = "instance=%d,cntlid=1\n";
+    int busyOpens = 0;  // of each new Discovery controller
 
 private:
     std::string create(const std::string& options) {
@@ -88,6 +89,7 @@ private:
                 at == std::string::npos ? "" : options.substr(at + 8, options.find(',', at + 8) - at - 8);
             auto node = std::make_shared<sim::DiscoveryController>(logs[traddr]);
             node->results = results[traddr];
+            node->busyOpens = busyOpens;
             discovery[instance] = node;
             sim::Install("/dev/nvme" + std::to_string(instance), node);
         }
@@ -310,6 +312,33 @@ TEST(FabricsTest, DiscoverPrintsAndDeletesTheDiscoveryController) {
         }
         EXPECT_EQ(sim::OpenDescriptorCount(), 0);
     });
+}
+
+TEST(FabricsTest, WaitForTheNewControllersNode) {
+    struct Case {
+        int busyOpens;
+        int result;
+        long long slept;
+        std::string err;
+    } cases[] = {
+        {2, 0, 1000000, ""},
+        {4, 0, 2000000, ""},  // the fourth attempt pauses too
+        {5, -11, 2000000, "Get discovery log page failed: -11\n"},
+    };
+    for (const Case& c : cases) {
+        InChild(std::to_string(c.busyOpens) + " busy opens", [&] {
+            Fabric fabric;
+            fabric.busyOpens = c.busyOpens;
+            fabric.logs["a"] = {sim::DiscoveryLogPage(7, 1, {Subsystem(1, 1, "nqn.x", "b")})};
+            sim::UseVirtualClock(1000);
+            Args args({"discover", "-t", "rdma", "-a", "a"});
+            CapturedStreams streams;
+            EXPECT_EQ(nvmetool::discover(kDesc, args.argc(), args.argv(), false), c.result);
+            EXPECT_EQ(sim::VirtualMicrosSlept(), c.slept);
+            EXPECT_EQ(streams.err(), c.err);
+            EXPECT_TRUE(fabric.deleted(0));
+        });
+    }
 }
 
 TEST(FabricsTest, DiscoverRawSave) {

@@ -370,6 +370,22 @@ TEST_F(LightnvmDeviceTest, GetBadBlockTable) {
     EXPECT_EQ(ppa, uint64_t{7} << 16 | uint64_t{3} << 20);
 }
 
+TEST_F(LightnvmDeviceTest, RawOutputIsThePageOrTheTableWithoutItsHeader) {
+    ssd->badBlockTable.assign(64 + 2040, 0xAA);
+    ssd->badBlockTable[64] = 1;
+    {
+        CapturedStreams streams;
+        ASSERT_EQ(nvmetool::lnvm_do_get_bbtbl(fd, 1, 0, 0, nvmetool::RAW), 0);
+        std::string out = streams.out();
+        ASSERT_EQ(out.size(), 2040u);
+        EXPECT_EQ(out[0], 1);
+        EXPECT_EQ(static_cast<uint8_t>(out[2039]), 0xAA);
+    }
+    CapturedStreams streams;
+    ASSERT_EQ(nvmetool::lnvm_do_id_ns(fd, 1, nvmetool::RAW), 0);
+    EXPECT_EQ(streams.out(), std::string(ssd->geometry.begin(), ssd->geometry.end()));
+}
+
 TEST_F(LightnvmDeviceTest, GetBadBlockTableRefusalsAndFailures) {
     struct Case {
         const char* what;

@@ -8,6 +8,7 @@
 // text as dataOut); every admin command of a Discovery controller with kind
 // "NVME_ADMIN" (the 72-byte command).
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +50,11 @@ public:
 
     int ioctl(unsigned long request, void* arg) override;
     bool isBlockDevice() const override { return false; }
+    // The first busyOpens opens fail with EAGAIN, as while the kernel still
+    // sets the new controller up.
+    int openError() const override { return busyOpens > 0 && busyOpens-- > 0 ? EAGAIN : 0; }
 
+    mutable int busyOpens = 0;
     // Completion of the k-th read: 0, a positive NVMe status, or -errno.
     std::vector<int> results;
     int reads = 0;
