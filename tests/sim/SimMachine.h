@@ -2,7 +2,7 @@
 // The simulated machine: device nodes answered at the system-call boundary.
 //
 // Linking sim_objects into a program (or preloading libsimdrive.so) replaces
-// open, close, ioctl, the stat family, access and scandir("/dev") with
+// open, close, ioctl, read, write, the stat family, access and scandir("/dev") with
 // versions that serve the nodes installed here and hand every other path to
 // the C library. Paths that name drives (/dev/sd*, /dev/sg*, /dev/nvme*,
 // /dev/hd*) are never passed through: a test can never reach a real drive.
@@ -75,9 +75,9 @@ std::shared_ptr<Node> NodeOfDescriptor(int fd);
 // Every command a node received, in order.
 struct LoggedCommand {
     std::string path;
-    std::string kind;                 // "SG_IO", "NVME_ADMIN", ...
-    std::vector<uint8_t> command;     // command block or command dwords as sent
-    std::vector<uint8_t> dataOut;     // bytes the caller sent with it
+    std::string kind;              // "SG_IO", "NVME_ADMIN", ...
+    std::vector<uint8_t> command;  // command block or command dwords as sent
+    std::vector<uint8_t> dataOut;  // bytes the caller sent with it
 };
 void Record(LoggedCommand command);
 std::vector<LoggedCommand> CommandLog();
