@@ -75,9 +75,9 @@ std::shared_ptr<Node> NodeOfDescriptor(int fd);
 // Every command a node received, in order.
 struct LoggedCommand {
     std::string path;
-    std::string kind;              // "SG_IO", "NVME_ADMIN", ...
-    std::vector<uint8_t> command;  // command block or command dwords as sent
-    std::vector<uint8_t> dataOut;  // bytes the caller sent with it
+    std::string kind;                 // "SG_IO", "NVME_ADMIN", ...
+    std::vector<uint8_t> command;     // command block or command dwords as sent
+    std::vector<uint8_t> dataOut;     // bytes the caller sent with it
 };
 void Record(LoggedCommand command);
 std::vector<LoggedCommand> CommandLog();
