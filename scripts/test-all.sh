@@ -38,6 +38,18 @@ export -f run_fuzz
 export fuzz_seconds
 ls build/fuzz/tests/fuzz/fuzz_* | xargs -P "$jobs" -n 1 bash -c 'run_fuzz "$0"'
 
+echo "== the programs as they ship (release, static), which the emulated machine runs"
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+cmake --install build/release --prefix build/release/installed >/dev/null
+for program in zqTarnwick dlmc; do
+  test -x "build/release/installed/sbin/$program"
+  if readelf -l "build/release/installed/sbin/$program" | grep -q INTERP; then
+    echo "$program is not static: it needs the dynamic loader" >&2
+    exit 1
+  fi
+done
+
 echo "== all tests, default build"
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"

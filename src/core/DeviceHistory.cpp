@@ -11,6 +11,7 @@
 #include "core/LifeConversion.h"
 #include "core/LifeEstimator.h"
 #include "core/SmartUtil.h"
+#include "utility/misc/MiscUtil.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ bool ReadHeader(FieldReader& reader, const sLineLayout& layout, sDriveInfo& out)
     if (!reader.readClosed(field) || field != serial) return false;
     if (!reader.readClosed(out.identify.version)) return false;
     if (!reader.readClosed(field)) return false;
-    out.identify.userCap = std::trunc(std::strtod(field.c_str(), nullptr) * 100.0) / 100.0;
+    // Two decimals, with the guard against binary products just below a whole number (0.29 stays 0.29).
+    out.identify.userCap = MiscUtil::RoundPrecision(std::strtod(field.c_str(), nullptr));
     return true;
 }
 

@@ -837,3 +837,11 @@ enum {
 };
 
 }  // namespace nvmetool
+
+// Commands Supported and Effects log: the bits of one acs or iocs entry.
+constexpr uint32_t NVME_CMD_EFFECTS_CSUPP = 0x1;         // command supported
+constexpr uint32_t NVME_CMD_EFFECTS_LBCC = 0x2;          // logical block content change
+constexpr uint32_t NVME_CMD_EFFECTS_NCC = 0x4;           // namespace capability change
+constexpr uint32_t NVME_CMD_EFFECTS_NIC = 0x8;           // namespace inventory change
+constexpr uint32_t NVME_CMD_EFFECTS_CCC = 0x10;          // controller capability change
+constexpr uint32_t NVME_CMD_EFFECTS_CSE_MASK = 0x30000;  // command submission and execution, bits 17:16

@@ -164,6 +164,9 @@ TEST(DeviceHistoryTest, LoadDriveReadsOneLine) {
          59.62,
          {9}},
         {"immediate capture line", "logNow;S1;5;n;M;S1;F;1;12;x;0;1;2;3;4;", true, 5, 1, {12}},
+        // Two decimals that binary cannot hold exactly read back as written.
+        {"capacity 0.29", "S1;1;n;M;S1;F;0.29;", true, 1, 0.29, {}},
+        {"capacity 1.15", "S1;1;n;M;S1;F;1.15;", true, 1, 1.15, {}},
         {"fifth field differs", "S1;1000;n;M;S2;F;1;", false, 0, 0, {}},
         {"last header field not closed", "S1;1000;n;M;S1;F;1", false, 0, 0, {}},
         {"short line", "S1;1000;n;", false, 0, 0, {}},

@@ -2,7 +2,8 @@
 # Boots the emulated machine with a drive set, runs a guest script as its init's payload and exits with the
 # guest script's status. See README.md beside this file.
 #
-#   run-vm.sh [--drives SET] [--bin BUILD_DIR] [--timeout SECONDS] [--work DIR] [--keep] [--test] SCRIPT [ARGS...]
+#   run-vm.sh [--drives SET] [--bin BUILD_DIR] [--probes BUILD_DIR] [--timeout SECONDS] [--work DIR] [--keep]
+#             [--test] SCRIPT [ARGS...]
 #
 # Exit statuses: the guest script's own (0-123; 77 = skipped), 124 time-out, 125 the guest died without
 # reporting a status (panic, crash of init), 126 the machine could not be set up (QEMU included).
@@ -13,16 +14,17 @@ trap 'echo "run-vm: setting up the machine failed (line $LINENO)" >&2; exit $kSe
 lab_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_dir=$(cd "$lab_dir/../.." && pwd)
 
-drive_set="" build_dir="" timeout_s=${TW_LAB_TIMEOUT:-150} work="" keep=0 test_mode=0
+drive_set="" build_dir="" probe_dir="" timeout_s=${TW_LAB_TIMEOUT:-150} work="" keep=0 test_mode=0
 while (($#)); do
   case $1 in
     --drives) drive_set=$2; shift 2 ;;
     --bin) build_dir=$2; shift 2 ;;
+    --probes) probe_dir=$2; shift 2 ;;
     --timeout) timeout_s=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --test) test_mode=1; shift ;;
-    -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --) shift; break ;;
     -*) echo "run-vm: unknown option $1" >&2; exit $kSetup ;;
     *) break ;;
@@ -41,16 +43,19 @@ if [ -z "$drive_set" ]; then
 fi
 
 # The programs under test; a script's "need NAME" lines skip it before booting when NAME is missing.
+# Guest probes built from the project's libraries (tests/lab/probes) ship beside the programs; they come
+# from the --probes build, by default the --bin one.
 declare -A programs=()
-if [ -n "$build_dir" ]; then
-  # Guest probes built from the project's libraries (tests/lab/probes) ship beside the programs.
-  for candidate in "$build_dir/src/zqTarnwick" "$build_dir/dlmc/dlmc" "$build_dir"/tests/lab/probes/probe_*; do
-    [ -f "$candidate" ] && [ -x "$candidate" ] && programs[$(basename "$candidate")]=$candidate
-  done
-fi
+probe_dir=${probe_dir:-$build_dir}
+candidates=()
+[ -z "$build_dir" ] || candidates+=("$build_dir/src/zqTarnwick" "$build_dir/dlmc/dlmc")
+[ -z "$probe_dir" ] || candidates+=("$probe_dir"/tests/lab/probes/probe_*)
+for candidate in "${candidates[@]}"; do
+  [ -f "$candidate" ] && [ -x "$candidate" ] && programs[$(basename "$candidate")]=$candidate
+done
 for needed in $(sed -n 's/^[[:space:]]*need[[:space:]]\{1,\}\([A-Za-z0-9_.-]*\).*/\1/p' "$script"); do
   if [ "$needed" != labata ] && [ -z "${programs[$needed]:-}" ]; then
-    echo "skipped: $name needs $needed, which is not built${build_dir:+ in $build_dir}"
+    echo "skipped: $name needs $needed, which is not built${build_dir:+ in $build_dir}${probe_dir:+ or $probe_dir}"
     exit $kSkip
   fi
 done

@@ -554,7 +554,7 @@ int SatDrive::sgIo(void* arg) {
         WriteFixedSense(header, kSenseIllegalRequest, 0x24, nullptr);
         return 0;
     }
-    m_requests.push_back(request);
+    if (CommandLogInMemory()) m_requests.push_back(request);
     AtaReply reply = answer(request);
     switch (reply.kind) {
         case AtaReply::Kind::IoctlError:

@@ -214,6 +214,11 @@ void KeepCommandLogInMemory(bool keep) {
     S().logInMemory = keep;
 }
 
+bool CommandLogInMemory() {
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    return S().logInMemory;
+}
+
 void UseVirtualClock(std::time_t start) {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     S().virtualClock = true;

@@ -87,6 +87,9 @@ void SetCommandLogFile(const std::string& path);
 // Off: commands go only to the log file (a preloaded program has no reader
 // for the in-memory log, which would grow with every command).
 void KeepCommandLogInMemory(bool keep);
+// Whether the command log is kept in memory; nodes keep no request history of
+// their own either when it is not.
+bool CommandLogInMemory();
 
 // Virtual clock: time() answers from it and the sleeps advance it at once.
 void UseVirtualClock(std::time_t start);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/personality.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +49,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const ProcessOpti
         for (int fd : {outPipe[0], outPipe[1], errPipe[0], errPipe[1], inPipe[0], inPipe[1]}) close(fd);
         if (!options.workDir.empty() && chdir(options.workDir.c_str()) != 0) _exit(126);
         if (options.dropRoot && (setgid(options.user) != 0 || setuid(options.user) != 0)) _exit(126);
+        if (options.fixedLayout && personality(ADDR_NO_RANDOMIZE) == -1) _exit(126);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
@@ -87,7 +90,9 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const ProcessOpti
         if (p.fd >= 0) close(p.fd);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    result.maxResidentKiB = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     return result;

@@ -12,6 +12,7 @@ struct ProcessResult {
     int exitStatus = -1;  // -1 when the program did not exit normally
     int signal = 0;       // the signal that ended it, or 0
     bool timedOut = false;
+    long maxResidentKiB = 0;  // the program's peak resident size
     std::string out;
     std::string err;
 };
@@ -23,6 +24,7 @@ struct ProcessOptions {
     bool dropRoot = false;         // run with real and effective user ID `user`
     uid_t user = 65534;
     int timeoutSeconds = 120;
+    bool fixedLayout = false;  // no address-space randomisation, so sizes repeat from run to run
 };
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, const ProcessOptions& options = {});

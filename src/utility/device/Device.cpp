@@ -153,7 +153,9 @@ bool Device::writeSector(std::uint32_t lba, std::uint32_t count) {
 
 bool Device::readWithStatus(eCommonCommandCode op, unsigned char* sector) {
     if (!executeCommand(0, 1, op) || getErrorStatus() != CMD_ERROR_NONE) return false;
-    if (sector != nullptr) std::memcpy(sector, getBufferPtr(), kSectorSize);
+    const unsigned char* reply = getBufferPtr();
+    if (reply == nullptr) return false;
+    if (sector != nullptr) std::memcpy(sector, reply, kSectorSize);
     return true;
 }
 

@@ -88,12 +88,15 @@ std::string HexFormatter::ToHexString(const unsigned char* data, unsigned int le
 }
 
 std::string HexFormatter::BuffToHexString(const unsigned char* data, unsigned int length, bool reverse) {
-    std::string result;
-    result.reserve(2 * static_cast<std::size_t>(length));
+    // Sized once and filled from a digit table: an NVMe capture turns the
+    // whole 4 KB Identify Controller page into this text.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string result(2 * static_cast<std::size_t>(length), '\0');
+    char* out = &result[0];
     for (unsigned int i = 0; i < length; ++i) {
         const unsigned char byte = data[reverse ? length - 1 - i : i];
-        result += kHexDigits[byte >> 4];
-        result += kHexDigits[byte & 0xF];
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 0xF];
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "utility/misc/FileUtil.h"
 #include "utility/misc/LicenseText.h"
@@ -66,9 +67,12 @@ int MiscUtil::RoundUp(double x) {
 double MiscUtil::RoundPrecision(double x) {
     double scaled = x * 100.0;
     // 0.29 * 100 is 28.999999999999996 in binary; a product that close to a
-    // whole number is taken as that number before the truncation.
+    // whole number is taken as that number before the truncation. The
+    // tolerance is absolute (widened only by the product's own rounding
+    // error), so 10000.00999 still truncates to 10000.00.
     const double nearest = std::round(scaled);
-    if (std::fabs(scaled - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(scaled))) scaled = nearest;
+    const double rounding = 4 * std::numeric_limits<double>::epsilon() * std::fabs(scaled);
+    if (std::fabs(scaled - nearest) <= std::fmax(1e-9, rounding)) scaled = nearest;
     if (!(std::fabs(scaled) < 2147483648.0)) return x;  // outside the 32-bit range: no truncation to do
     return static_cast<double>(static_cast<int>(scaled)) / 100.0;
 }

@@ -1,5 +1,6 @@
 // The image reader and the checks on what it read: the bytes become an image
 // file, their head also a firmware revision and a capacity.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,12 +14,17 @@
 #include "libdlmc.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The image lives in memory and is reached by its descriptor's path, so a
+    // run leaves no file behind.
+    static int image_fd = -1;
     static char path[64];
-    if (path[0] == '\0') std::snprintf(path, sizeof path, "/tmp/dlmc-image-fuzz.%d", static_cast<int>(getpid()));
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) return 0;
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    if (image_fd < 0) {
+        image_fd = memfd_create("dlmc-image-fuzz", 0);
+        if (image_fd < 0) std::abort();
+        std::snprintf(path, sizeof path, "/proc/self/fd/%d", image_fd);
+    }
+    if (ftruncate(image_fd, 0) != 0) std::abort();
+    if (size > 0 && pwrite(image_fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
 
     bin_info image{};
     std::snprintf(image.bin_path, sizeof image.bin_path, "%s", path);

@@ -84,7 +84,10 @@ TEST(MiscUtilTest, NumericHelpers) {
     const struct {
         double x, truncated;
     } precisionCases[] = {{2.3456, 2.34}, {-2.3456, -2.34}, {0.999, 0.99}, {0.29, 0.29},
-                          {0.57, 0.57},   {-0.29, -0.29},   {1.0, 1.0},    {0.0, 0.0}};
+                          {0.57, 0.57},   {-0.29, -0.29},   {1.0, 1.0},    {0.0, 0.0},
+                          // The guard is absolute: a product 0.001 or 0.01 below a whole number still truncates.
+                          {10000.00999, 10000.0}, {199999.9999, 199999.99}, {1.15, 1.15},
+                          {123456.78, 123456.78}, {9999999.99, 9999999.99}};
     for (const auto& c : precisionCases) EXPECT_DOUBLE_EQ(MiscUtil::RoundPrecision(c.x), c.truncated) << c.x;
 }
 

@@ -83,9 +83,9 @@ TEST_F(VscQuillarProtocolTest, SectorsCarryTagsGuardsAndTheBlock) {
         size_t index;
         const char* tag;
         uint32_t guard;
-    } tagged[] = {{0, vc::BUFFER_SIGNATURE_1, vc::m_NumberSequences_0},
-                  {1, vc::BUFFER_SIGNATURE_2, vc::m_NumberSequences_1},
-                  {4, vc::BUFFER_SIGNATURE_4, vc::m_NumberSequences_3}};
+    } tagged[] = {{0, "VSC SEQUENCE1   ", vc::m_NumberSequences_0},
+                  {1, "VSC SEQUENCE2   ", vc::m_NumberSequences_1},
+                  {4, "VSC DONE        ", vc::m_NumberSequences_3}};
     for (const auto& t : tagged) {
         const std::vector<uint8_t> sector = LoggedSector(t.index);
         EXPECT_EQ(std::string(sector.begin(), sector.begin() + 16), t.tag);
@@ -99,6 +99,23 @@ TEST_F(VscQuillarProtocolTest, SectorsCarryTagsGuardsAndTheBlock) {
     EXPECT_EQ(std::string(command.begin() + 496, command.end()), "VSC COMMAND 2.0 ");
     ASSERT_EQ(state->commands.size(), 1u);
     EXPECT_EQ(state->commands[0].parameters[1], 0xA0B0C0D0u);
+}
+
+// The simulated drive speaks from the program's own constants, so the texts
+// on the wire are checked here against the protocol's literal tags.
+TEST_F(VscQuillarProtocolTest, TransferAndVersion1SectorsCarryTheLiteralTags) {
+    uVscDataStructure_1_0 block;
+    block.opcode = 0x04;
+    block.subOpcode = 0x28;
+    block.sectorCount = 1;
+    ASSERT_TRUE(protocol.issueCommand_1_0(block, vc::kGroupRead));
+    ASSERT_EQ(ProtocolSteps(), (Steps{"open1", "open2", "cmd1.0", "poll", "transfer", "in", "close"}));
+    const std::vector<uint8_t> command = LoggedSector(2);
+    EXPECT_EQ(std::string(command.begin() + 496, command.end()), "VSC COMMAND 1.0 ");
+    const std::vector<uint8_t> transfer = LoggedSector(4);
+    EXPECT_EQ(std::string(transfer.begin(), transfer.begin() + 16), "VSC TRANSFER    ");
+    EXPECT_EQ(transfer[16] | transfer[17] << 8 | transfer[18] << 16 | static_cast<uint32_t>(transfer[19]) << 24,
+              vc::m_NumberSequences_2);
 }
 
 TEST_F(VscQuillarProtocolTest, ReadDataLandsInTheReadBufferInOrder) {
