@@ -149,12 +149,14 @@ done <<<"$rows"
 # --- initramfs: a cached base archive (busybox, the driver modules, the probe) and one of this run (the
 # scripts, the drive rows, the programs with their libraries); the kernel unpacks the two one after the other.
 
-# Loaded in these groups, one after the other, so that node names do not depend on probe races.
+# Loaded in these groups, one after the other, so that node names do not depend on probe races. The
+# fabrics group is shipped but /init leaves it alone: a guest script loads it with load_modules.
 module_groups=(
   "scsi crct10dif_generic crc64_rocksoft_generic scsi_mod sd_mod sg"
   "sata libata libahci ahci"
   "nvme nvme_core nvme"
   "usb usbcore xhci_hcd xhci_pci usb_storage"
+  "fabrics configfs nvmet nvmet_tcp nvme_fabrics nvme_tcp"
 )
 module_params="usb_storage delay_use=0"
 

@@ -186,6 +186,8 @@ int OpenDescriptorCount() {
     return static_cast<int>(S().open.size());
 }
 
+std::shared_ptr<Node> NodeOfDescriptor(int fd) { return NodeOf(fd); }
+
 void Record(LoggedCommand command) {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
     if (!S().logFile.empty()) AppendLogLine(S().logFile, command);

@@ -2,13 +2,17 @@
 // The simulated machine: device nodes answered at the system-call boundary.
 //
 // Linking sim_objects into a program (or preloading libsimdrive.so) replaces
-// open, close, ioctl, the stat family, access and scandir("/dev") with
+// open, close, ioctl, read, write, the stat family, access and scandir("/dev") with
 // versions that serve the nodes installed here and hand every other path to
 // the C library. Paths that name drives (/dev/sd*, /dev/sg*, /dev/nvme*,
 // /dev/hd*) are never passed through: a test can never reach a real drive.
 // The clock (time, sleep, usleep, nanosleep) can be made virtual, so that
 // long waits cost nothing.
 
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -31,6 +35,19 @@ public:
     // 0 lets open succeed; otherwise open fails with this errno.
     virtual int openError() const { return 0; }
 
+    // Answers read and write on an open descriptor of this node (control
+    // devices that speak text); a node that does not refuses them.
+    virtual ssize_t read(void* buffer, size_t count) {
+        (void)buffer, (void)count;
+        errno = EINVAL;
+        return -1;
+    }
+    virtual ssize_t write(const void* buffer, size_t count) {
+        (void)buffer, (void)count;
+        errno = EINVAL;
+        return -1;
+    }
+
     // Block device (sd*, nvme*n*) or character device (sg*, nvme controllers).
     virtual bool isBlockDevice() const { return true; }
 
@@ -52,6 +69,8 @@ void Reset();
 
 // Descriptors of simulated nodes that are open now (for leak checks).
 int OpenDescriptorCount();
+// The simulated node open on fd, or nullptr.
+std::shared_ptr<Node> NodeOfDescriptor(int fd);
 
 // Every command a node received, in order.
 struct LoggedCommand {

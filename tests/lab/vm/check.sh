@@ -11,6 +11,7 @@
 #   check "what" COMMAND...      COMMAND ends with status 0
 #   drive FIELD NODE             a field of the drive at NODE: kind model serial firmware wwn mib
 #   drives KIND                  the nodes of one kind, in table order
+#   load_modules GROUP           loads a module group that /init leaves alone (fabrics)
 #   finish                       prints "N passed, N failed" and ends the test, non-zero on any failure
 #
 # Each assertion prints "ok - what" or "FAIL - what" and returns 0 or 1 accordingly.
@@ -91,6 +92,13 @@ drive() {
 
 drives() {
   awk -F'|' -v k="$1" '$1 == k { print $2 }' /lab/drives
+}
+
+load_modules() {
+  while read -r group module params; do
+    [ "$group" = "$1" ] || continue
+    insmod "/lib/modules/$(uname -r)/$module" $params || echo "lab: cannot load $module"
+  done </lab/modules
 }
 
 finish() {

@@ -74,6 +74,8 @@ wait_for "USB disks" "$scsi_devices" $((sata + usb))
 bind_scsi_disks
 wait_for "USB nodes" '/dev/sd[a-z]' $((sata + usb))
 
+# The fabrics group (the NVMe over Fabrics host and target) is loaded by the guest scripts that use it.
+
 cd /tmp
 eval "set -- $(cat /lab/args)"
 sh /lab/test.sh "$@"
