@@ -506,14 +506,15 @@ TEST_F(NvmeJsonDeviceList, OneObjectPerNamespace) {
         namespace_item("/dev/nvme0n1", 12, 1000, 10),
         namespace_item("/dev/other", 0, (1ULL << 53) + 1, UINT64_MAX),
         namespace_item("/dev/nvme1n2", 32, 5, 5),
+        namespace_item("/dev/nvme0n2", 31, 3, 1),
     };
     Capture capture;
-    json_print_list_items(items, 4);
+    json_print_list_items(items, 5);
     const std::string text = capture.out();
     EXPECT_EQ(text.back(), '}');
     const Flat flat = flatten(text);
     ASSERT_TRUE(flat.parsed);
-    ASSERT_EQ(flat.keys("Devices").size(), 4u);
+    ASSERT_EQ(flat.keys("Devices").size(), 5u);
     EXPECT_EQ(flat.keys("Devices/0"),
               (std::vector<std::string>{"DevicePath", "Firmware", "ModelNumber", "ProductName", "SerialNumber",
                                         "UsedBytes", "MaximiumLBA", "PhysicalSize", "SectorSize"}));
@@ -536,8 +537,10 @@ TEST_F(NvmeJsonDeviceList, OneObjectPerNamespace) {
         {"/dev/other", "<missing>", alpha.c_str(), "18446744073709551615", "9007199254740993", "9007199254740992", "1"},
         // nvme1 lacks its class node.
         {"/dev/nvme1n2", "1", "Unknown Device", "0", "5", "0", "0"},
+        // The largest size a 32-bit shift gives stays positive.
+        {"/dev/nvme0n2", "0", alpha.c_str(), "2147483648", "3", "6442450944", "2147483648"},
     };
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 5; ++i) {
         const std::string p = "Devices/" + std::to_string(i) + "/";
         SCOPED_TRACE(p);
         EXPECT_EQ(flat[p + "DevicePath"], expected[i].path);
