@@ -191,6 +191,7 @@ TEST_F(NvmeCommandsTest, IoPassthroughCarriesEveryField) {
     EXPECT_EQ(nvme_passthru_io(m_nsFd, 0x02, 0x5A, 0x0102, 1, 2, 3, 9, 0, 0, 13, 14, 15, sizeof data, data,
                                sizeof metadata, metadata, 5000),
               0);
+    EXPECT_EQ(sim::CommandLog().at(0).kind, "NVME_IO");
     nvme_passthru_cmd cmd = Decoded(sim::CommandLog().at(0));
     EXPECT_EQ(cmd.flags, 0x5A);
     EXPECT_EQ(cmd.rsvd1, 0x0102);
@@ -281,6 +282,35 @@ TEST_F(NvmeCommandsTest, FeatureResultIsStoredOnlyOnSuccess) {
     result = 7;
     EXPECT_EQ(nvme_get_feature(m_ctrlFd, 0, 0x0C, 0, 0, 0, nullptr, &result), sim::kNvmeInvalidField);
     EXPECT_EQ(result, 7u);
+}
+
+TEST_F(NvmeCommandsTest, CompletionDwordReachesEveryResultOut) {
+    alignas(8) static uint8_t buffer[512];
+    struct Case {
+        const char* name;
+        uint8_t opcode;
+        std::function<int(int, uint32_t*)> call;
+    } cases[] = {
+        {"set feature", 0x09,
+         [](int fd, uint32_t* r) { return nvme_set_feature(fd, 0, 0x06, 1, 0, false, 0, nullptr, r); }},
+        {"namespace create gives the new namespace ID", 0x0D,
+         [](int fd, uint32_t* r) { return nvme_ns_create(fd, 8, 8, 0, 0, 0, r); }},
+        {"security send", 0x81,
+         [](int fd, uint32_t* r) { return nvme_sec_send(fd, 0, 0, 0, 0xEA, 512, 512, buffer, r); }},
+        {"security receive", 0x82,
+         [](int fd, uint32_t* r) { return nvme_sec_recv(fd, 0, 0, 0, 0xEA, 512, 512, buffer, r); }},
+        {"directive send", 0x19, [](int fd, uint32_t* r) { return nvme_dir_send(fd, 1, 0, 0, 1, 512, 0, buffer, r); }},
+        {"directive receive", 0x1A,
+         [](int fd, uint32_t* r) { return nvme_dir_recv(fd, 1, 0, 0, 1, 512, 0, buffer, r); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ctrl->adminCompletions = {{c.opcode, 0xA5000000u | c.opcode}};
+        uint32_t result = 7;
+        EXPECT_EQ(c.call(m_ctrlFd, &result), 0);
+        EXPECT_EQ(result, 0xA5000000u | c.opcode);
+        EXPECT_EQ(c.call(m_ctrlFd, nullptr), 0);
+    }
 }
 
 TEST_F(NvmeCommandsTest, RegisterSnapshotReadsEveryPropertyOnce) {

@@ -252,6 +252,11 @@ int NvmeController::admin(void* arg) {
         return -1;
     }
     cmd->result = 0;
+    auto completion = adminCompletions.find(cmd->opcode);
+    if (completion != adminCompletions.end()) {
+        cmd->result = completion->second;
+        return 0;
+    }
     switch (cmd->opcode) {
         case kOpIdentify:
             return identify(cmd->nsid, cmd->cdw10, data, cmd->data_len);

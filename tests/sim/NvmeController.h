@@ -12,6 +12,8 @@
 //   admin Set / Get Features keep a value per feature identifier;
 //   admin fabrics property get / set (opcode 7Fh) on a fabrics controller
 //     (fabrics=1) read and write the 64-byte register image;
+//   any admin opcode a test put in adminCompletions succeeds with that
+//     dword 0;
 //   NVME_IOCTL_RESET, NVME_IOCTL_SUBSYS_RESET, NVME_IOCTL_RESCAN (controller
 //     node only, ENOTTY on a namespace node, as the driver answers) are counted.
 // A block beyond nsze gets LBA Out of Range (4080h), a compare that differs
@@ -126,6 +128,9 @@ public:
     std::map<uint8_t, uint32_t> features;    // Get Features answers by identifier
     std::array<uint8_t, 64> registers{};     // CAP to CMBSZ, as property get reads them
     std::set<uint32_t> unreadableRegisters;  // offsets whose property get fails
+    // Admin opcodes answered with success and this completion dword 0 before
+    // anything else looks at the command (nothing else of it is done).
+    std::map<uint8_t, uint32_t> adminCompletions;
     int resets = 0;
     int subsystemResets = 0;
     int rescans = 0;
