@@ -61,9 +61,13 @@ json_object* power_state(const nvme_id_power_state& ps) {
     return o;
 }
 
-// 2 to the power ds as the namespace table uses it; 0 where the shift would
+// 2 to the power ds as the text namespace table has it: a 32-bit shift
+// widened with its sign (ds 31 gives 2^64 - 2^31), 0 where the shift would
 // not fit 32 bits.
-uint64_t block_size(uint8_t ds) { return ds >= 32 ? 0 : static_cast<uint64_t>(uint32_t{1} << ds); }
+uint64_t block_size(uint8_t ds) {
+    if (ds >= 32) return 0;
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(uint32_t{1} << ds)));
+}
 
 // blocks x size through a double, as the table has always shown byte counts;
 // a product that the double rounds up to 2^64 stays at the largest value.

@@ -537,8 +537,9 @@ TEST_F(NvmeJsonDeviceList, OneObjectPerNamespace) {
         {"/dev/other", "<missing>", alpha.c_str(), "18446744073709551615", "9007199254740993", "9007199254740992", "1"},
         // nvme1 lacks its class node.
         {"/dev/nvme1n2", "1", "Unknown Device", "0", "5", "0", "0"},
-        // The largest size a 32-bit shift gives stays positive.
-        {"/dev/nvme0n2", "0", alpha.c_str(), "2147483648", "3", "6442450944", "2147483648"},
+        // ds 31: the 32-bit shift widened with its sign, as the text table has it.
+        {"/dev/nvme0n2", "0", alpha.c_str(), "18446744071562067968", "3", "18446744067267100672",
+         "18446744071562067968"},
     };
     for (size_t i = 0; i < 5; ++i) {
         const std::string p = "Devices/" + std::to_string(i) + "/";

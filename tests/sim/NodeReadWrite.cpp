@@ -1,9 +1,11 @@
 // read and write at the system-call boundary: a descriptor of a simulated
-// node is answered by the node, every other one by the C library.
+// node is answered by the node, every other one by the C library (writes
+// counted by a write watch on the way).
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include "SimMachine.h"
+#include "WriteWatch.h"
 
 extern "C" {
 
@@ -15,6 +17,7 @@ ssize_t read(int fd, void* buffer, size_t count) {
 
 ssize_t write(int fd, const void* buffer, size_t count) {
     if (auto node = sim::NodeOfDescriptor(fd)) return node->write(buffer, count);
+    sim::CountWrite(fd);
     static auto realWrite = reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
     return realWrite(fd, buffer, count);
 }

@@ -1,6 +1,5 @@
 #include "WriteWatch.h"
 
-#include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -67,22 +66,22 @@ int WatchedWriteCount() {
 
 }  // namespace sim
 
-extern "C" ssize_t write(int fd, const void* data, size_t size) {
-    using RealWrite = ssize_t (*)(int, const void*, size_t);
-    static RealWrite real = reinterpret_cast<RealWrite>(dlsym(RTLD_NEXT, "write"));
-    if (sim::g_active && sim::IsWatched(fd)) {
-        std::function<void()> before;
-        {
-            std::lock_guard<std::mutex> guard(sim::W().lock);
-            ++sim::W().count;
-            before.swap(sim::W().before);
-            sim::W().inHook = static_cast<bool>(before);
-        }
-        if (before) {
-            before();
-            std::lock_guard<std::mutex> guard(sim::W().lock);
-            sim::W().inHook = false;
-        }
+namespace sim {
+
+void CountWrite(int fd) {
+    if (!g_active || !IsWatched(fd)) return;
+    std::function<void()> before;
+    {
+        std::lock_guard<std::mutex> guard(W().lock);
+        ++W().count;
+        before.swap(W().before);
+        W().inHook = static_cast<bool>(before);
     }
-    return real(fd, data, size);
+    if (before) {
+        before();
+        std::lock_guard<std::mutex> guard(W().lock);
+        W().inHook = false;
+    }
 }
+
+}  // namespace sim

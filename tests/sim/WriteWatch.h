@@ -17,4 +17,7 @@ void WatchWrites(const std::string& path, std::function<void()> before = nullptr
 void StopWatchingWrites();
 int WatchedWriteCount();
 
+// Called by the write interposer for every write that goes to the C library.
+void CountWrite(int fd);
+
 }  // namespace sim
