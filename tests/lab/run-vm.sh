@@ -24,7 +24,7 @@ while (($#)); do
     --work) work=$2; shift 2 ;;
     --keep) keep=1; shift ;;
     --test) test_mode=1; shift ;;
-    -h | --help) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     --) shift; break ;;
     -*) echo "run-vm: unknown option $1" >&2; exit $kSetup ;;
     *) break ;;

@@ -120,16 +120,30 @@ TEST(CSMIPrinterTest, PhyCountsAndValueNames) {
         std::uint32_t value;
         const char* name;
     } names[] = {
+        {CSMIPrinter::ToLinkRateString, 0, "CSMI_SAS_LINK_RATE_UNKNOWN"},
+        {CSMIPrinter::ToLinkRateString, 1, "CSMI_SAS_PHY_DISABLED"},
+        {CSMIPrinter::ToLinkRateString, 2, "CSMI_SAS_LINK_RATE_FAILED"},
+        {CSMIPrinter::ToLinkRateString, 3, "CSMI_SAS_SATA_SPINUP_HOLD"},
+        {CSMIPrinter::ToLinkRateString, 4, "CSMI_SAS_SATA_PORT_SELECTOR"},
         {CSMIPrinter::ToLinkRateString, 0x08, "CSMI_SAS_LINK_RATE_1_5_GBPS"},
         {CSMIPrinter::ToLinkRateString, 0x09, "CSMI_SAS_LINK_RATE_3_0_GBPS"},
         {CSMIPrinter::ToLinkRateString, 0x10, "CSMI_SAS_LINK_VIRTUAL"},
         {CSMIPrinter::ToLinkRateString, 0x0A, ""},
         {CSMIPrinter::ToLinkRateString, 0x98, ""},
         {CSMIPrinter::ToLinkRateString, 5, ""},
+        {CSMIPrinter::ToPortProtocolString, 1, "CSMI_SAS_PROTOCOL_SATA"},
+        {CSMIPrinter::ToPortProtocolString, 2, "CSMI_SAS_PROTOCOL_SMP"},
         {CSMIPrinter::ToPortProtocolString, 4, "CSMI_SAS_PROTOCOL_STP"},
+        {CSMIPrinter::ToPortProtocolString, 8, "CSMI_SAS_PROTOCOL_SSP"},
         {CSMIPrinter::ToPortProtocolString, 0x0C, ""},
+        {CSMIPrinter::ToDeviceTypeString, 0x00, "CSMI_SAS_NO_DEVICE_ATTACHED"},
+        {CSMIPrinter::ToDeviceTypeString, 0x10, "CSMI_SAS_END_DEVICE"},
+        {CSMIPrinter::ToDeviceTypeString, 0x20, "CSMI_SAS_EDGE_EXPANDER_DEVICE"},
         {CSMIPrinter::ToDeviceTypeString, 0x30, "CSMI_SAS_FANOUT_EXPANDER_DEVICE"},
         {CSMIPrinter::ToDeviceTypeString, 0x11, ""},
+        {CSMIPrinter::ToSignalClassString, 0, "CSMI_SAS_SIGNAL_CLASS_UNKNOWN"},
+        {CSMIPrinter::ToSignalClassString, 1, "CSMI_SAS_SIGNAL_CLASS_DIRECT"},
+        {CSMIPrinter::ToSignalClassString, 2, "CSMI_SAS_SIGNAL_CLASS_SERVER"},
         {CSMIPrinter::ToSignalClassString, 3, "CSMI_SAS_SIGNAL_CLASS_ENCLOSURE"},
         {CSMIPrinter::ToSignalClassString, 4, ""},
     };
@@ -156,6 +170,14 @@ TEST(CSMIPrinterTest, SignedBytesTextsAndCharacterRows) {
     std::memcpy(drives.bModel, "SSD", 3);
     const std::string dump = CSMIPrinter::ToString(drives, 0);
     EXPECT_EQ(Lines(dump)[0], "bModel[40]                          : SSD" + std::string(37, '\0'));
+
+    // A 64-bit quantity prints its low half, then its high half.
+    CSMI_SAS_RAID_INFO raid{};
+    raid.ulMinRaidSetBlocks.uLowPart = 5;
+    raid.ulMinRaidSetBlocks.uHighPart = 4294967295u;
+    const std::vector<std::string> raidLines = Lines(CSMIPrinter::ToString(raid, 0));
+    EXPECT_EQ(raidLines[4], "ulMinRaidSetBlocks.uLowPart         : 5");
+    EXPECT_EQ(raidLines[5], "ulMinRaidSetBlocks.uHighPart        : 4294967295");
 
     // A text field shows up to its first zero byte, and never past its 81 bytes.
     CSMI_SAS_DRIVER_INFO driver{};
@@ -233,8 +255,9 @@ std::map<std::string, Expected> ReadRows() {
             }
             const std::string& member = words.back();
             if (count == "i") {
-                const std::string& range = entries.at(i + 1);
-                const int last = std::stoi(range.substr(std::string("i = 0 to ").size()));
+                // "i = 0 to K", or "i = 0 to n − 1 by the count rule": a zeroed count shows all 32.
+                const std::string range = entries.at(i + 1).substr(std::string("i = 0 to ").size());
+                const int last = range.rfind("n ", 0) == 0 ? 31 : std::stoi(range);
                 for (int k = 0; k <= last; ++k)
                     expected.lines.push_back(words[0] + "[" + std::to_string(k) + "]#" + member);
             } else {
