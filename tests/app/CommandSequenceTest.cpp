@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,19 +45,18 @@ std::string Describe(const std::string& line) {
     const std::vector<uint8_t> cmd = Bytes(hex);
     std::string name = kind;
     if (kind == "SG_IO" && cmd.size() == 16 && cmd[0] == 0x85) {
-        switch (cmd[14]) {
-            case 0xEC:
-                name = "IDENTIFY";
-                break;
-            case 0xC8:
-                name = "READ DMA";
-                break;
-            case 0xB0:
-                name = cmd[4] == 0xD0 ? "SMART READ DATA" : cmd[4] == 0xD1 ? "SMART READ THRESHOLD" : "SMART";
-                break;
-            default:
-                name = "ATA " + std::to_string(cmd[14]);
-        }
+        // ATA commands by opcode, the SMART ones by their feature.
+        static const std::map<int, const char*> kNames = {{0xEC, "IDENTIFY"},
+                                                          {0xC8, "READ DMA"},
+                                                          {0xE4, "READ BUFFER"},
+                                                          {0xE8, "WRITE BUFFER"},
+                                                          {0xEF, "SET FEATURES"},
+                                                          {0xB0D0, "SMART READ DATA"},
+                                                          {0xB0D1, "SMART READ THRESHOLD"},
+                                                          {0xB0D5, "SMART READ LOG"}};
+        const int key = cmd[14] == 0xB0 ? 0xB000 | cmd[4] : cmd[14];
+        const auto found = kNames.find(key);
+        name = found != kNames.end() ? found->second : "ATA " + std::to_string(key);
     } else if (kind == "NVME_ADMIN" && cmd.size() >= 44) {
         const uint32_t nsid = Le32(cmd, 4), cdw10 = Le32(cmd, 40);
         if (cmd[0] == 0x06)
@@ -69,9 +69,16 @@ std::string Describe(const std::string& line) {
     return path + " " + name;
 }
 
-std::vector<std::string> Sequence(const std::vector<std::string>& args) {
+// A maker's drive with a short self-recorded log and two workload sessions.
+const char kMakerMachine[] =
+    "clock 1800000000\n"
+    "node /dev/sda sata serial=MK0001\n"
+    "node /dev/sda maker log_entries=2 log_start=0 ws_capacity=2 ws_valid=2 ws_oldest=0 ws_items=1 "
+    "ws_live_items=1\n";
+
+std::vector<std::string> Sequence(const std::vector<std::string>& args, const char* machine = kMachine) {
     twtest::TempDir dir;
-    twtest::WriteFile(dir.file("fixture.txt"), kMachine);
+    twtest::WriteFile(dir.file("fixture.txt"), machine);
     twtest::WriteFile(dir.file("log.txt"), "");
     twtest::ProcessOptions options;
     options.env = twtest::SimulatedDriveEnv(dir.file("fixture.txt"), dir.file("commands.txt"));
@@ -113,7 +120,16 @@ TEST(CommandSequenceTest, EachCommandSendsItsDriveCommandsInOrder) {
         Seq expected;
     } cases[] = {
         // The list opens every SATA candidate twice (listing, then the maker's marker) and lists NVMe.
-        {{"-s"}, Join({kOpenSata, kIdentifySata, kSmartPair, kOpenSata, {"/dev/sda SMART READ DATA"}, kListNvme})},
+        // The list opens every candidate node (the NVMe controller node refuses the SATA probe), then opens
+        // the SATA drives again for the maker's marker, then lists the NVMe namespaces.
+        {{"-s"},
+         Join({kOpenSata,
+               kIdentifySata,
+               kSmartPair,
+               {"/dev/nvme0 IDENTIFY"},
+               kOpenSata,
+               {"/dev/sda SMART READ DATA"},
+               kListNvme})},
         {{"-r", "/dev/sda"}, Join({kOpenSata, kIdentifySata, kSmartPair})},
         {{"-m", "/dev/sda"}, Join({kOpenSata, kSmartPair})},
         {{"-i", "/dev/sda"}, Join({kOpenSata, kIdentifySata})},
@@ -124,7 +140,8 @@ TEST(CommandSequenceTest, EachCommandSendsItsDriveCommandsInOrder) {
         {{"-r", "/dev/nvme0n2"}, Join({kListNvme, kSmartLog})},
         {{"-m", "/dev/nvme0n2"}, kSmartLog},
         {{"-i", "/dev/nvme0n2"}, kListNvme},
-        {{"-sm", "/dev/nvme0n2"}, {}},
+        // No NVMe form: the SATA probe, which the namespace refuses.
+        {{"-sm", "/dev/nvme0n2"}, {"/dev/nvme0n2 IDENTIFY"}},
         {{"-di", "/dev/nvme0n2"}, kListNvme},
         {{"-dm", "/dev/nvme0n2"}, kSmartLog},
         // A controller without a known vendor gets no vendor log request.
@@ -140,6 +157,70 @@ TEST(CommandSequenceTest, EachCommandSendsItsDriveCommandsInOrder) {
         for (const std::string& a : c.args) what += a + " ";
         SCOPED_TRACE(what);
         EXPECT_EQ(Sequence(c.args), c.expected);
+    }
+}
+
+// Runs of one command as "N x name", so that a long protocol exchange reads as its steps.
+Seq RunLengths(const Seq& sequence) {
+    Seq runs;
+    for (std::size_t i = 0; i < sequence.size();) {
+        std::size_t n = 1;
+        while (i + n < sequence.size() && sequence[i + n] == sequence[i]) ++n;
+        runs.push_back(std::to_string(n) + " x " + sequence[i]);
+        i += n;
+    }
+    return runs;
+}
+
+TEST(CommandSequenceTest, TheMakersFeaturesSendTheirDriveCommandsInOrder) {
+    const Seq open = {"1 x /dev/sda IDENTIFY", "1 x /dev/sda READ DMA", "1 x /dev/sda IDENTIFY"};
+    const auto W = [](int n) { return std::to_string(n) + " x /dev/sda WRITE BUFFER"; };
+    const auto R = [](int n) { return std::to_string(n) + " x /dev/sda READ BUFFER"; };
+    const struct {
+        std::vector<std::string> args;
+        Seq expected;
+    } cases[] = {
+        {{"--get-sampling-rate-info", "/dev/sda"}, Join({open, {"3 x /dev/sda SMART READ DATA"}})},
+        {{"--set-sampling-rate", "60", "/dev/sda"},
+         Join({open, {"2 x /dev/sda SMART READ DATA", "1 x /dev/sda SET FEATURES"}})},
+        {{"--get-orlasc-prime-log", "/dev/sda"},
+         Join({open,
+               {"1 x /dev/sda SMART READ DATA", "1 x /dev/sda IDENTIFY", "2 x /dev/sda SMART READ DATA",
+                "1 x /dev/sda SMART READ THRESHOLD", "5 x /dev/sda SMART READ LOG"}})},
+        // The table information (open, open, command, poll, transfer, one sector in, close), then per stored
+        // session the header table and session loads (open, open, command, poll, close each) and the
+        // memory reads, then the identity for the file name.
+        {{"--get-workload-stat", "/dev/sda"},
+         Join({open,
+               {"1 x /dev/sda SMART READ DATA",
+                W(3),
+                R(1),
+                W(1),
+                R(1),
+                W(4),
+                R(1),
+                W(4),
+                R(1),
+                W(4),
+                R(1),
+                W(1),
+                R(2),
+                W(4),
+                R(1),
+                W(4),
+                R(1),
+                W(1),
+                R(2),
+                W(4),
+                R(1),
+                W(1),
+                R(2),
+                W(1),
+                "1 x /dev/sda IDENTIFY"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(RunLengths(Sequence(c.args, kMakerMachine)), c.expected);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "NvmeController.h"
 
 #include <linux/nvme_ioctl.h>
+#include <scsi/sg.h>
 #include <sys/ioctl.h>
 
 #include <cerrno>
@@ -413,6 +414,13 @@ int NvmeController::ioctl(unsigned long request, void* arg) {
             return -1;
         }
         return m_nsid;
+    }
+    // The NVMe driver takes no SCSI pass-through; the attempt is still logged,
+    // so that a command sequence shows every request a program made.
+    if (request == SG_IO) {
+        const auto& header = *static_cast<const sg_io_hdr_t*>(arg);
+        const auto* cdb = static_cast<const uint8_t*>(header.cmdp);
+        Record({path(), "SG_IO", std::vector<uint8_t>(cdb, cdb + header.cmd_len), {}});
     }
     errno = ENOTTY;
     return -1;

@@ -80,7 +80,7 @@ std::vector<SataModel> MakeModels() {
     nearMiss.name = "sm2259-near-miss";
     nearMiss.serial = "SM2259NEAR";
     std::vector<uint8_t> ids = kSm2259Ids;
-    ids.back() = 171;  // one ID outside the set
+    ids.at(ids.size() - 1) = 171;  // one ID outside the set
     nearMiss.smart = AttributesFor(ids);
     models.push_back(nearMiss);
 
