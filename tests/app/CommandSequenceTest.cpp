@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ProcessRunner.h"
+#include "SimMachine.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ const char kMachine[] =
     "node /dev/nvme0n2 nvme serial=SEQN\n"
     "node /dev/nvme0n3 nvme serial=SEQN\n";
 
-std::vector<uint8_t> Bytes(const std::string& hex) {
-    std::vector<uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 uint32_t Le32(const std::vector<uint8_t>& b, std::size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -42,7 +37,7 @@ std::string Describe(const std::string& line) {
     std::getline(in, path, '\t');
     std::getline(in, kind, '\t');
     std::getline(in, hex, '\t');
-    const std::vector<uint8_t> cmd = Bytes(hex);
+    const std::vector<uint8_t> cmd = sim::FromHex(hex);
     std::string name = kind;
     if (kind == "SG_IO" && cmd.size() == 16 && cmd[0] == 0x85) {
         // ATA commands by opcode, the SMART ones by their feature.

@@ -192,6 +192,11 @@ TEST_F(OsLinuxTest, ReplyShapesOfIdentify) {
         {"clean bytes behind a short length", 0x02, 0x01, 0, 0x08, kClean, 12, false, warning + failed},
         {"fixed abort", 0x02, 0x01, 0, 0x08, "70 00 0b 00 00 00 00 0a 04 41 00 00 00 00 00 00 00 00", -1, false,
          failed},
+        // The warning means no registers were found, not that the reply was in fixed format.
+        {"fixed, recovered with registers", 0x02, 0x01, 0, 0x08,
+         "70 00 01 00 00 00 00 0a 00 50 00 00 00 1d 00 00 00 00", -1, true, ""},
+        {"descriptor without the ATA descriptor", 0x02, 0x01, 0, 0x08,
+         "72 01 00 1d 00 00 00 0c 00 0a 80 00 00 00 00 00 00 00 00 00", -1, false, warning + failed},
         {"fixed cut short before the status", 0x02, 0x01, 0, 0x08, "70 00 0b 00 00 00 00 0a 00", -1, false,
          warning + failed},
         {"CHECK CONDITION, sense dropped", 0x02, 0x01, 0, 0, "", -1, false, warning + failed},
