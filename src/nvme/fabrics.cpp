@@ -113,11 +113,11 @@ char* HostFileLine(const char* name, int max_chars) {
 // The controller an option string names: its transport, address and service.
 std::string ControllerKey(const char* argstr) {
     std::string key;
-    for (const char* name : {"transport=", "traddr=", "trsvcid="}) {
-        std::string text = std::string(",") + argstr;
-        size_t at = text.find(std::string(",") + name);
+    const std::string text = std::string(",") + argstr;
+    for (const char* name : {",transport=", ",traddr=", ",trsvcid="}) {
+        size_t at = text.find(name);
         if (at != std::string::npos) {
-            size_t from = at + 1 + std::strlen(name);
+            size_t from = at + std::strlen(name);
             key += text.substr(from, text.find(',', from) - from);
         }
         key += '\n';

@@ -11,7 +11,7 @@
 #   check "what" COMMAND...      COMMAND ends with status 0
 #   drive FIELD NODE             a field of the drive at NODE: kind model serial firmware wwn mib
 #   drives KIND                  the nodes of one kind, in table order
-#   load_modules GROUP           loads a module group that /init leaves alone (fabrics)
+#   load_modules GROUP           loads a module group (/init loads every one but fabrics)
 #   finish                       prints "N passed, N failed" and ends the test, non-zero on any failure
 #
 # Each assertion prints "ok - what" or "FAIL - what" and returns 0 or 1 accordingly.

@@ -8,7 +8,6 @@ mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /tmp
 
-release=$(uname -r)
 count_kind() { awk -F'|' -v k="$1" '$1 == k' /lab/drives | wc -l; }
 sata=$(count_kind sata)
 # A namespace made with detached=on has no node until it is attached.
@@ -32,12 +31,8 @@ wait_for() {
   fi
 }
 
-load_group() {
-  while read -r group module params; do
-    [ "$group" = "$1" ] || continue
-    insmod "/lib/modules/$release/$module" $params || echo "lab: cannot load $module"
-  done </lab/modules
-}
+# load_modules GROUP, shared with the guest scripts.
+. /lab/check.sh
 
 # The disk and NVMe drivers probe asynchronously, so the kernel's names would follow whichever probe
 # finishes first. Automatic probing is off on both buses; each device is bound here, one at a time, in
@@ -58,18 +53,18 @@ bind_nvme_controllers() {
 }
 scsi_devices='/sys/bus/scsi/devices/[0-9]*:[0-9]*:[0-9]*:[0-9]*'
 
-load_group scsi
+load_modules scsi
 echo 0 >/sys/bus/scsi/drivers_autoprobe
-load_group sata
+load_modules sata
 wait_for "SATA disks" "$scsi_devices" "$sata"
 bind_scsi_disks
 wait_for "SATA nodes" '/dev/sd[a-z]' "$sata"
 echo 0 >/sys/bus/pci/drivers_autoprobe
-load_group nvme
+load_modules nvme
 bind_nvme_controllers
 echo 1 >/sys/bus/pci/drivers_autoprobe
 wait_for "NVMe namespaces" '/dev/nvme[0-9]*n[0-9]*' "$nvme"
-load_group usb
+load_modules usb
 wait_for "USB disks" "$scsi_devices" $((sata + usb))
 bind_scsi_disks
 wait_for "USB nodes" '/dev/sd[a-z]' $((sata + usb))
