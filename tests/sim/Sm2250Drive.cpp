@@ -8,6 +8,8 @@ namespace {
 
 constexpr size_t kSector = 512;
 constexpr uint32_t kCommandLba = 0x55AA;
+// Every read-type answer but the flash ID.
+constexpr uint8_t kAnswerByte = 0xA5;
 const uint32_t kMarkers[] = {0xAA, 0xAA00, 0x55, 0x5500, 0x55AA};
 constexpr size_t kMarkerCount = sizeof kMarkers / sizeof kMarkers[0];
 
@@ -32,13 +34,6 @@ void Sm2250Drive::setFlashId(std::vector<uint8_t> bytes) {
     m_flashId = std::move(bytes);
 }
 
-const std::vector<uint8_t>* Sm2250Drive::userSector(uint32_t lba) const {
-    for (auto it = m_userWrites.rbegin(); it != m_userWrites.rend(); ++it) {
-        if (it->first == lba) return &it->second;
-    }
-    return nullptr;
-}
-
 AtaReply Sm2250Drive::onRead(const AtaRequest& request) {
     uint32_t lba = Lba28(request);
     uint32_t count = Count(request);
@@ -50,7 +45,7 @@ AtaReply Sm2250Drive::onRead(const AtaRequest& request) {
     if (m_pending && lba == kCommandLba && m_commands.back().sector[0] == 0xF0) {
         m_pending = false;
         const std::vector<uint8_t>& sector = m_commands.back().sector;
-        std::vector<uint8_t> answer(count * kSector, m_answerByte);
+        std::vector<uint8_t> answer(count * kSector, kAnswerByte);
         if (sector[1] == 0x20) {
             std::fill(answer.begin(), answer.end(), 0);
             std::copy_n(m_flashId.begin(), std::min(answer.size(), m_flashId.size()), answer.begin());
@@ -84,11 +79,6 @@ AtaReply Sm2250Drive::onWrite(const AtaRequest& request) {
         return AtaReply::Done();
     }
     m_armed = m_pending = false;
-    for (uint32_t i = 0; i < Count(request); ++i) {
-        auto first = request.dataOut.begin() + std::min(request.dataOut.size(), i * kSector);
-        auto last = request.dataOut.begin() + std::min(request.dataOut.size(), (i + 1) * kSector);
-        m_userWrites.push_back({lba + i, std::vector<uint8_t>(first, last)});
-    }
     return AtaReply::Done();
 }
 

@@ -6,9 +6,9 @@
 // then taken as a command sector instead of user data. A read-type command
 // (byte 0 F0h) is answered by the following READ DMA at 55AAh; a write-type
 // one (F1h) takes the following WRITE DMA at 55AAh as page data. Any other
-// command leaves the vendor mode, and outside it the drive is an ordinary
-// one (writes land in its sectors). Every command block is in the
-// simulator's command log as usual.
+// command leaves the vendor mode; outside it reads are the ordinary drive's
+// and writes are accepted. Every command block is in the simulator's
+// command log as usual.
 
 #include <cstdint>
 #include <memory>
@@ -36,14 +36,10 @@ public:
 
     // Answer of the flash ID command (two sectors, zero-padded).
     void setFlashId(std::vector<uint8_t> bytes);
-    // Every other read-type answer is this byte repeated.
-    void setAnswerByte(uint8_t byte) { m_answerByte = byte; }
     // Aborts every READ DMA at this LBA.
     void abortReadAt(uint32_t lba) { m_abortLba = static_cast<int64_t>(lba); }
 
     const std::vector<VendorCommand>& commands() const { return m_commands; }
-    // User data that ordinary writes left, by LBA.
-    const std::vector<uint8_t>* userSector(uint32_t lba) const;
     SatDrive& drive() { return *m_drive; }
 
 private:
@@ -52,13 +48,11 @@ private:
 
     std::shared_ptr<SatDrive> m_drive;
     std::vector<uint8_t> m_flashId;
-    uint8_t m_answerByte = 0xA5;
     int64_t m_abortLba = -1;
     size_t m_markers = 0;    // markers read in order so far
     bool m_armed = false;    // all five read: the next command write is a command sector
     bool m_pending = false;  // a command sector waits for its data phase
     std::vector<VendorCommand> m_commands;
-    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> m_userWrites;
 };
 
 // Installs an SM2250 drive at path (model text "SIM SM2250 SSD").

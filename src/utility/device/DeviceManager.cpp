@@ -29,18 +29,19 @@ std::unique_ptr<BaseDevice> NewDevice(eCommandType type) {
     }
 }
 
-// The serial number of a device whose identification has just been read.
-std::string IdentifiedSerial(BaseDevice& device) {
-    const unsigned char* answer = device.getBufferPtr();
-    if (answer == nullptr) return std::string();
+// The serial number of a device, read through its own identification;
+// false when the drive refused it, which leaves no serial to compare.
+bool ReadSerial(BaseDevice& device, std::string& serial) {
     if (device.getCommandType() == CMD_TYPE_SCSI) {
         sInquiryInfo inquiry;
-        DeviceUtil::ParseInquiryInfo(answer, inquiry);
-        return inquiry.serial;
+        if (!device.readInquiry(inquiry)) return false;
+        serial = inquiry.serial;
+        return true;
     }
     sIdentifyInfo identify;
-    DeviceUtil::ParseIdentifyInfo(answer, "DriveName", identify);
-    return identify.serial;
+    if (!device.readAtaIdentify(identify)) return false;
+    serial = identify.serial;
+    return true;
 }
 
 void Append(DeviceList& to, const DeviceList& from) { to.insert(to.end(), from.begin(), from.end()); }
@@ -89,9 +90,8 @@ BaseDevice* DeviceManager::InitDevice(const std::string& serial) {
         InitDevice(name, found);
         BaseDevice* match = nullptr;
         for (BaseDevice* device : found) {
-            // An identification the drive refused leaves no serial to compare.
-            if (device->readIdentify() && device->getErrorStatus() == CMD_ERROR_NONE &&
-                IdentifiedSerial(*device) == serial) {
+            std::string own;
+            if (ReadSerial(*device, own) && own == serial) {
                 match = device;
                 break;
             }

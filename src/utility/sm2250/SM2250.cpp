@@ -62,6 +62,21 @@ bool Carried(const Device& device, bool sent) { return sent && device.getErrorSt
 
 unsigned Block(std::uint8_t blockHigh, std::uint8_t blockLow) { return blockHigh * 256u + blockLow; }
 
+// A page index over page, then ce, then channel, then plane; the form
+// without planes is the one-plane split.
+bool SplitPageIndex(const SM2250::sFlashIdInfo& info, std::uint32_t planes, std::uint32_t pageIndex, std::uint8_t& ce,
+                    std::uint8_t& channel, std::uint8_t& page, std::uint8_t& plane) {
+    std::uint32_t perCe = static_cast<std::uint32_t>(info.channels) * planes;
+    std::uint32_t perBlock = info.interleave * perCe;
+    if (pageIndex >= info.pagesPerBlock * perBlock) return false;  // also every index of an empty geometry
+    std::uint32_t rest = pageIndex % perBlock;
+    page = static_cast<std::uint8_t>(pageIndex / perBlock);
+    ce = static_cast<std::uint8_t>(rest / perCe);
+    channel = static_cast<std::uint8_t>(rest % perCe / planes);
+    plane = static_cast<std::uint8_t>(rest % planes);
+    return true;
+}
+
 }  // namespace
 
 // A transfer counts only when the drive carried it out: an aborted marker
@@ -248,26 +263,13 @@ void SM2250::ReadInfo(const unsigned char* flashIdData, sFlashIdInfo& info) {
 
 bool SM2250::ReadPageAddress(const sFlashIdInfo& info, std::uint32_t pageIndex, std::uint8_t& ce, std::uint8_t& channel,
                              std::uint8_t& page) {
-    std::uint32_t perBlock = static_cast<std::uint32_t>(info.interleave) * info.channels;
-    if (pageIndex >= info.pagesPerBlock * perBlock) return false;  // also every index of an empty geometry
-    std::uint32_t rest = pageIndex % perBlock;
-    page = static_cast<std::uint8_t>(pageIndex / perBlock);
-    ce = static_cast<std::uint8_t>(rest / info.channels);
-    channel = static_cast<std::uint8_t>(rest % info.channels);
-    return true;
+    std::uint8_t plane = 0;
+    return SplitPageIndex(info, 1, pageIndex, ce, channel, page, plane);
 }
 
 bool SM2250::ReadPageAddress(const sFlashIdInfo& info, std::uint32_t pageIndex, std::uint8_t& ce, std::uint8_t& channel,
                              std::uint8_t& page, std::uint8_t& plane) {
-    std::uint32_t perCe = static_cast<std::uint32_t>(info.channels) * info.planes;
-    std::uint32_t perBlock = info.interleave * perCe;
-    if (pageIndex >= info.pagesPerBlock * perBlock) return false;
-    std::uint32_t rest = pageIndex % perBlock;
-    page = static_cast<std::uint8_t>(pageIndex / perBlock);
-    ce = static_cast<std::uint8_t>(rest / perCe);
-    channel = static_cast<std::uint8_t>(rest % perCe / info.planes);
-    plane = static_cast<std::uint8_t>(rest % info.planes);
-    return true;
+    return SplitPageIndex(info, info.planes, pageIndex, ce, channel, page, plane);
 }
 
 std::uint32_t SM2250::CalculateChecksum(const unsigned char* data, std::uint32_t length) {

@@ -16,7 +16,8 @@ for node in $(drives sata); do
 done
 check "every device is an ATA device of 128 sectors" \
   test "$(printf '%s\n' "$OUT" | grep -c '^CommandType: ATA$')" = "$(printf '%s\n' "$OUT" | grep -c '^MaxTransfer: 128$')"
-reject "no other command type" "CommandType: SAT"
+check "no other command type" \
+  test "$(printf '%s\n' "$OUT" | grep -c '^CommandType: ')" = "$(printf '%s\n' "$OUT" | grep -c '^CommandType: ATA$')"
 for usb in $(drives usb); do
   expect "$usb is listed" "Name: $usb"
   expect "$usb refuses the ATA identify" "identify $usb failed"
