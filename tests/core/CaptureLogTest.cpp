@@ -469,7 +469,10 @@ TEST(CaptureLogText, OutsideTextsKeepTheStructure) {
                                                "SATA",    "identify",     "0C0D", "firmwareSlot", "\x01"};
     EXPECT_EQ(reader.strings(), expected);
     // Plain texts come out as they always did.
-    EXPECT_EQ(json.find("\"port\":\"/dev/sdb\",\"SN\":\"S2\""), json.find("\"port\":\"/dev/sdb\""));
+    EXPECT_NE(
+        json.find("{\"model\":\"M2\",\"port\":\"/dev/sdb\",\"SN\":\"S2\",\"type\":\"SATA\",\"identify\":\"0C0D\""),
+        std::string::npos)
+        << json;
 
     sDriveInfo drive = SampleDrive();
     drive.identify.model = nasty;

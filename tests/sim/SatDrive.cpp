@@ -143,6 +143,19 @@ std::vector<std::string> SplitList(const std::string& text) {
     return items;
 }
 
+// "opcode[/feature]" in hex; feature is -1 when not given.
+bool ParseOpcodeFeature(const std::string& item, uint8_t& command, int& feature) {
+    const size_t slash = item.find('/');
+    uint64_t value = 0;
+    if (!ParseNumber(item.substr(0, slash), 16, value) || value > 255) return false;
+    command = static_cast<uint8_t>(value);
+    feature = -1;
+    if (slash == std::string::npos) return true;
+    if (!ParseNumber(item.substr(slash + 1), 16, value) || value > 255) return false;
+    feature = static_cast<int>(value);
+    return true;
+}
+
 std::shared_ptr<Node> MakeFromParams(const std::string&, const Params& params) {
     auto get = [&](const std::string& key, const std::string& fallback) {
         auto it = params.find(key);
@@ -189,28 +202,22 @@ std::shared_ptr<Node> MakeFromParams(const std::string&, const Params& params) {
         if (!ParseNumber(params.at("capacity"), 10, number)) return nullptr;
         drive->setCapacityBytes(number);
     }
+    uint8_t command = 0;
+    int feature = -1;
     if (params.count("abort")) {
         for (const std::string& item : SplitList(params.at("abort"))) {
-            size_t slash = item.find('/');
-            uint64_t command = 0, feature = 0;
-            if (!ParseNumber(item.substr(0, slash), 16, command) || command > 255) return nullptr;
-            if (slash == std::string::npos) {
-                drive->abortCommand(static_cast<uint8_t>(command));
+            if (!ParseOpcodeFeature(item, command, feature)) return nullptr;
+            if (feature < 0) {
+                drive->abortCommand(command);
             } else {
-                if (!ParseNumber(item.substr(slash + 1), 16, feature) || feature > 255) return nullptr;
-                drive->abortCommand(static_cast<uint8_t>(command), static_cast<uint8_t>(feature));
+                drive->abortCommand(command, static_cast<uint8_t>(feature));
             }
         }
     }
     if (params.count("abort_nosense")) {
         for (const std::string& item : SplitList(params.at("abort_nosense"))) {
-            size_t slash = item.find('/');
-            uint64_t command = 0, feature = 0;
-            if (slash == std::string::npos || !ParseNumber(item.substr(0, slash), 16, command) || command > 255 ||
-                !ParseNumber(item.substr(slash + 1), 16, feature) || feature > 255) {
-                return nullptr;
-            }
-            drive->abortWithoutSense(static_cast<uint8_t>(command), static_cast<uint8_t>(feature));
+            if (!ParseOpcodeFeature(item, command, feature) || feature < 0) return nullptr;
+            drive->abortWithoutSense(command, static_cast<uint8_t>(feature));
         }
     }
     return drive;
@@ -640,10 +647,7 @@ int SatDrive::sgIo(void* arg) {
 
 AtaReply SatDrive::answer(const AtaRequest& request) {
     if (m_senselessAborts.count({request.command, request.features & 0xFF})) {
-        SgReplyShape shape;
-        shape.status = 0x02;  // CHECK CONDITION
-        shape.maskedStatus = 0x01;
-        return AtaReply::Shaped(shape);
+        return AtaReply::Shaped(ReplyShape(0x02, 0x01, 0, 0, ""));  // CHECK CONDITION, nothing else
     }
     if (m_aborts.count({request.command, -1}) || m_aborts.count({request.command, request.features & 0xFF})) {
         return AtaReply::Aborted();

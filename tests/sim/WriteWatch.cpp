@@ -64,10 +64,6 @@ int WatchedWriteCount() {
     return W().count;
 }
 
-}  // namespace sim
-
-namespace sim {
-
 void CountWrite(int fd) {
     if (!g_active || !IsWatched(fd)) return;
     std::function<void()> before;

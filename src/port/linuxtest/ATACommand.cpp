@@ -14,10 +14,7 @@ void ATACommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t co
     storeCommand(lba, count, code, cmdconst::kSgCommandStructSize);
 }
 
-eCommandError ATACommand::getErrorStatus() {
-    if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense);
-}
+eCommandError ATACommand::getErrorStatus() { return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense); }
 
 std::string ATACommand::getTaskfileString() {
     if (getStructPtr() == nullptr) return GetTaskfileString(nullptr, 0);

@@ -11,10 +11,7 @@ void HYPCommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t co
     storeCommand(lba, count, code, cmdconst::kSgCommandStructSize);
 }
 
-eCommandError HYPCommand::getErrorStatus() {
-    if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense);
-}
+eCommandError HYPCommand::getErrorStatus() { return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense); }
 
 std::string HYPCommand::getTaskfileString() {
     if (getStructPtr() == nullptr) return GetTaskfileString(nullptr, 0);

@@ -15,10 +15,7 @@ void SATCommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t co
     storeCommand(lba, count, code, cmdconst::kSgCommandStructSize);
 }
 
-eCommandError SATCommand::getErrorStatus() {
-    if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSATSense);
-}
+eCommandError SATCommand::getErrorStatus() { return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSATSense); }
 
 std::string SATCommand::getTaskfileString() {
     if (getStructPtr() == nullptr) return GetTaskfileString(nullptr, 0);

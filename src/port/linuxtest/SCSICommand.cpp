@@ -11,10 +11,7 @@ void SCSICommand::setCommandBasic(sLBA lba, std::uint32_t count, std::uint32_t c
     storeCommand(lba, count, code, cmdconst::kSgCommandStructSize);
 }
 
-eCommandError SCSICommand::getErrorStatus() {
-    if (getStructPtr() == nullptr) return CMD_ERROR_UNKN;
-    return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense);
-}
+eCommandError SCSICommand::getErrorStatus() { return SgIoRequest::ErrorStatus(*this, &BaseCommand::ParseSense); }
 
 std::string SCSICommand::getTaskfileString() {
     if (getStructPtr() == nullptr) return GetTaskfileString(nullptr, 0);
