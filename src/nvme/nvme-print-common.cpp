@@ -18,6 +18,8 @@ uint64_t int48_to_long(const uint8_t* data) {
     return result;
 }
 
+int32_t lba_data_size(uint8_t ds) { return ds < 32 ? static_cast<int32_t>(uint32_t{1} << ds) : 0; }
+
 const char* fw_to_string(uint64_t fw) {
     static char text[9];
     for (int i = 0; i < 8; ++i) {

@@ -12,6 +12,10 @@ long double int128_to_double(const uint8_t* data);
 // 6 bytes as one unsigned 48-bit number.
 uint64_t int48_to_long(const uint8_t* data);
 
+// The bytes of a block of an LBA format's data-size field `ds` as the 32-bit
+// shift gives them: ds 31 is negative, and a shift past the width counts as 0.
+int32_t lba_data_size(uint8_t ds);
+
 // The 8 bytes of a firmware revision, first byte first, each byte outside
 // 21h-7Eh shown as '.'. The text lives in one process-wide buffer that the
 // next call overwrites: copy it before calling again.

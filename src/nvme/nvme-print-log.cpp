@@ -117,13 +117,6 @@ void PrintReservationEntriesExt(FILE* out, const uint8_t* data, int count) {
     }
 }
 
-// 2 to the power ds as the 32-bit shift gives it, widened with its sign; a
-// shift past the int's width has no value, so it counts as 0.
-int64_t BlockBytes(uint8_t ds) {
-    if (ds >= 32) return 0;
-    return static_cast<int32_t>(static_cast<uint32_t>(1) << ds);
-}
-
 }  // namespace
 
 void show_fw_log(const nvme_firmware_log_page* fw_log, const char* devname) {
@@ -268,7 +261,7 @@ void show_nvme_resv_report(const nvme_reservation_status* status, int bytes, uin
 void show_list_item(list_item item) {
     FILE* out = print_stream();
     const nvme_lbaf& format = item.ns.lbaf[item.ns.flbas & 0x0F];
-    int64_t lba = BlockBytes(format.ds);
+    int64_t lba = lba_data_size(format.ds);  // widened with its sign
     double nsze = static_cast<double>(item.ns.nsze * static_cast<uint64_t>(lba));
     double nuse = static_cast<double>(item.ns.nuse * static_cast<uint64_t>(lba));
     const char* s_suffix = suffix_si_get(&nsze);

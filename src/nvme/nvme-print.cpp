@@ -11,11 +11,6 @@ namespace {
 // The "%s" of a "...%sSupported" line.
 const char* no(unsigned bit) { return bit ? "" : "Not "; }
 
-// 2 to the power of a device's data-size field; too large a field gives 0
-// rather than an undefined shift. 31 keeps the negative int it has always
-// printed as.
-int pow2(unsigned exponent) { return exponent < 32 ? static_cast<int>(1u << exponent) : 0; }
-
 const char* rp_name(uint8_t rp) {
     switch (rp) {
         case 3:
@@ -552,7 +547,7 @@ void show_nvme_id_ns(const nvme_id_ns* ns, unsigned int mode) {
             print_out(
                 "LBA Format %2d : Metadata Size: %-3d bytes - Data Size: %-2d bytes - Relative Performance: %#x %s "
                 "%s\n",
-                i, f.ms, pow2(f.ds), f.rp, rp_name(f.rp), in_use);
+                i, f.ms, lba_data_size(f.ds), f.rp, rp_name(f.rp), in_use);
         } else {
             print_out("lbaf %2d : ms:%-3d lbads:%-2d rp:%#x %s\n", i, f.ms, f.ds, f.rp, in_use);
         }

@@ -16,6 +16,7 @@ expect_re "Volatile Write Cache answered" '^page feature-06 nsid 0 status 0x0000
 expect_re "Number of Queues answered" '^page feature-07 nsid 0 status 0x0000 '
 check "every feature has its block" test "$(printf '%s\n' "$OUT" | grep -c '^page feature-')" = 19
 check "every block is closed" test "$(printf '%s\n' "$OUT" | grep -c '^end$')" = 23
-# Identify Namespace byte 0: NSZE, which QEMU never leaves zero.
-expect_re "the namespace has a size" '^0000: '
+# Identify Namespace byte 0: NSZE, which QEMU never leaves zero, so the page's first row is row 0.
+first_row=$(printf '%s\n' "$OUT" | sed -n '/^page identify-ns /{n;p;q}')
+check "the namespace has a size" test "${first_row%% *}" = "0000:"
 finish
