@@ -143,9 +143,7 @@ struct ClassScan {
 
 }  // namespace
 
-const char* pci_ids_path() { return g_pci_ids.c_str(); }
 void set_pci_ids_path(const char* path) { g_pci_ids = path ? path : kDefaultPciIds; }
-const char* sysfs_root() { return g_sysfs_root.c_str(); }
 void set_sysfs_root(const char* root) { g_sysfs_root = root ? root : kDefaultSysfsRoot; }
 
 int read_sys_node(const char* where, char* save, size_t savesz) {

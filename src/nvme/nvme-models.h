@@ -10,9 +10,7 @@ namespace nvmetool {
 
 // Where the database and the sysfs tree are; null restores the defaults
 // "/usr/share/hwdata/pci.ids" and "/sys". The paths are copied.
-const char* pci_ids_path();
 void set_pci_ids_path(const char* path);
-const char* sysfs_root();
 void set_sysfs_root(const char* root);
 
 // The PCI identity of one controller as sysfs gives it ("0x1b36",

@@ -32,10 +32,6 @@ std::string hex_string(const uint8_t* bytes, size_t count) {
 
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint32_t le32(const uint8_t* p) { return static_cast<uint32_t>(le16(p)) | (static_cast<uint32_t>(le16(p + 2)) << 16); }
-
-uint64_t le64(const uint8_t* p) { return static_cast<uint64_t>(le32(p)) | (static_cast<uint64_t>(le32(p + 4)) << 32); }
-
 void print_and_free(json_object* root, bool line_break) {
     json_print_object(root, nullptr);
     if (line_break) {
@@ -262,33 +258,44 @@ void json_error_log(const nvme_error_log_page* err_log, int entries, const char*
 void json_nvme_resv_report(const void* status, int bytes, uint32_t cdw11) {
     const auto* data = static_cast<const uint8_t*>(status);
     const bool extended = (cdw11 & 1) != 0;
-    const int header = extended ? 64 : 24;
-    const int entry = extended ? 64 : 24;
+    // Header and entry are of one size in either form.
+    const int size = static_cast<int>(extended ? sizeof(nvme_registered_ctrl_ext) : sizeof(nvme_registered_ctrl));
+    static_assert(sizeof(nvme_reservation_status) == sizeof(nvme_registered_ctrl), "header and entry sizes");
+    static_assert(sizeof(nvme_reservation_status_ext) == sizeof(nvme_registered_ctrl_ext), "header and entry sizes");
     json_object* root = json_create_object();
-    // A report shorter than its header carries no header fields and no entries.
+    // A report shorter than its header carries no header fields and no
+    // entries; the header fields sit at the same offsets in both forms.
     int count = 0;
-    if (bytes >= header) {
-        const int regctl = le16(data + 5);
-        json_object_add_value_int(root, "gen", le32(data));
-        json_object_add_value_int(root, "rtype", data[4]);
+    if (bytes >= size) {
+        nvme_reservation_status head;
+        std::memcpy(&head, data, sizeof head);
+        const int regctl = le16(head.regctl);
+        json_object_add_value_int(root, "gen", head.gen);
+        json_object_add_value_int(root, "rtype", head.rtype);
         json_object_add_value_int(root, "regctl", regctl);
-        json_object_add_value_int(root, "ptpls", data[9]);
-        const int fit = (bytes - header) / entry;
+        json_object_add_value_int(root, "ptpls", head.ptpls);
+        const int fit = (bytes - size) / size;
         count = regctl < fit ? regctl : fit;
     }
     json_array* list = json_create_array();
     json_object_add_value_array(root, extended ? "regctlext" : "regctls", list);
     for (int i = 0; i < count; ++i) {
-        const uint8_t* e = data + header + i * entry;
+        const uint8_t* at = data + static_cast<size_t>(i + 1) * static_cast<size_t>(size);
         json_object* o = json_create_object();
-        json_object_add_value_int(o, "cntlid", le16(e));
-        json_object_add_value_int(o, "rcsts", e[2]);
         if (extended) {
-            json_object_add_value_uint(o, "rkey", le64(e + 8));
-            json_object_add_value_string(o, "hostid", hex_string(e + 16, 16).c_str());
+            nvme_registered_ctrl_ext e;
+            std::memcpy(&e, at, sizeof e);
+            json_object_add_value_int(o, "cntlid", e.cntlid);
+            json_object_add_value_int(o, "rcsts", e.rcsts);
+            json_object_add_value_uint(o, "rkey", e.rkey);
+            json_object_add_value_string(o, "hostid", hex_string(e.hostid, sizeof e.hostid).c_str());
         } else {
-            json_object_add_value_uint(o, "hostid", le64(e + 8));
-            json_object_add_value_uint(o, "rkey", le64(e + 16));
+            nvme_registered_ctrl e;
+            std::memcpy(&e, at, sizeof e);
+            json_object_add_value_int(o, "cntlid", e.cntlid);
+            json_object_add_value_int(o, "rcsts", e.rcsts);
+            json_object_add_value_uint(o, "hostid", e.hostid);
+            json_object_add_value_uint(o, "rkey", e.rkey);
         }
         json_array_add_value_object(list, o);
     }
