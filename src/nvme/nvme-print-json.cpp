@@ -57,14 +57,6 @@ json_object* power_state(const nvme_id_power_state& ps) {
     return o;
 }
 
-// 2 to the power ds as the text namespace table has it: a 32-bit shift
-// widened with its sign (ds 31 gives 2^64 - 2^31), 0 where the shift would
-// not fit 32 bits.
-uint64_t block_size(uint8_t ds) {
-    if (ds >= 32) return 0;
-    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(uint32_t{1} << ds)));
-}
-
 // blocks x size through a double, as the table has always shown byte counts;
 // a product that the double rounds up to 2^64 stays at the largest value.
 uint64_t bytes_via_double(uint64_t blocks, uint64_t size) {
@@ -435,7 +427,9 @@ void json_print_list_items(const list_item* list_items, unsigned len) {
             format(text, sizeof text, item.ctrl.sn, sizeof item.ctrl.sn);
             json_object_add_value_string(dev, "SerialNumber", text);
 
-            const uint64_t lba = block_size(item.ns.lbaf[item.ns.flbas & 0xF].ds);
+            // The text table's block size, widened with its sign (ds 31 gives 2^64 - 2^31).
+            const uint64_t lba =
+                static_cast<uint64_t>(static_cast<int64_t>(lba_data_size(item.ns.lbaf[item.ns.flbas & 0xF].ds)));
             json_object_add_value_uint(dev, "UsedBytes", bytes_via_double(item.ns.nuse, lba));
             json_object_add_value_uint(dev, "MaximiumLBA", item.ns.nsze);
             json_object_add_value_uint(dev, "PhysicalSize", bytes_via_double(item.ns.nsze, lba));
