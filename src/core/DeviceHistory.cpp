@@ -1,6 +1,5 @@
 #include "core/DeviceHistory.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>

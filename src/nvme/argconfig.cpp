@@ -126,7 +126,6 @@ bool convert(const argconfig_commandline_options& s, const char* arg, std::vecto
     long long number = 0;
     unsigned long long unsigned_number = 0;
     const char* expected = nullptr;  // what the argument should have been
-    bool unopened = false;
 
     switch (s.config_type) {
         case CFG_NONE:
@@ -231,8 +230,8 @@ bool convert(const argconfig_commandline_options& s, const char* arg, std::vecto
         case CFG_FILE_RP: {
             FILE* file = open_file(arg, s.config_type);
             if (!file) {
-                unopened = true;
-                break;
+                std::fprintf(stderr, "Unable to open %s file: %s\n", name, arg);
+                return false;
             }
             *static_cast<FILE**>(value) = file;
             return true;
@@ -240,11 +239,7 @@ bool convert(const argconfig_commandline_options& s, const char* arg, std::vecto
         default:
             return true;
     }
-    if (unopened) {
-        std::fprintf(stderr, "Unable to open %s file: %s\n", name, arg);
-    } else if (expected) {
-        std::fprintf(stderr, "Expected %s argument for '%s' but got '%s'!\n", expected, name, arg);
-    }
+    std::fprintf(stderr, "Expected %s argument for '%s' but got '%s'!\n", expected, name, arg);
     return false;
 }
 

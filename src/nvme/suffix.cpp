@@ -52,7 +52,7 @@ const char* suffix_binary_get(int64_t* value) {
         const int64_t half = unit / 2;
         if (v >= 0) {
             // (v + half) / unit without forming v + half, which may pass INT64_MAX.
-            *value = v / unit + (v % unit >= unit - half ? 1 : 0);
+            *value = v / unit + (v % unit >= half ? 1 : 0);
         } else {
             // v <= -unit here, so v + half stays negative and cannot overflow.
             *value = (v + half) / unit;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessRunner.h"
 #include "StdStreamCapture.h"
 #include "TestArgv.h"
 #include "nvme/argconfig.h"
@@ -408,9 +409,8 @@ TEST(ArgconfigTest, CommaSeparatedArraysCountTheirNumbers) {
 }
 
 TEST(ArgconfigTest, FileOptionsOpenInTheirModeOrSayWhy) {
-    char dir_template[] = "/tmp/argconfigXXXXXX";
-    ASSERT_NE(mkdtemp(dir_template), nullptr);
-    const std::string dir = dir_template, path = dir + "/out.txt";
+    const twtest::TempDir dir;
+    const std::string path = dir.file("out.txt"), missing = dir.file("missing");
     FILE* written = nullptr;
     FILE* read = nullptr;
     const argconfig_commandline_options table[] = {
@@ -426,22 +426,20 @@ TEST(ArgconfigTest, FileOptionsOpenInTheirModeOrSayWhy) {
         std::fclose(written);
     }
     {
-        Argv argv({"--input", path, "--input", dir + "/missing"});
+        Argv argv({"--input", path, "--input", missing});
         StdStreamCapture capture;
         EXPECT_EQ(argconfig_parse(argv.argc(), argv.argv(), "desc", table, nullptr, 0), -22);
-        EXPECT_EQ(capture.err(), "Unable to open input file: " + dir + "/missing\n");
+        EXPECT_EQ(capture.err(), "Unable to open input file: " + missing + "\n");
         ASSERT_NE(read, nullptr);  // the first one stays open for the caller
         char text[8] = {};
         EXPECT_EQ(std::fread(text, 1, sizeof text - 1, read), 4u);
         EXPECT_STREQ(text, "text");
         std::fclose(read);
     }
-    std::remove(path.c_str());
-    rmdir(dir.c_str());
 }
 
-TEST(ArgconfigTest, HelpFunctionsFillTwentySlots) {
-    // Nothing reads the table; registering past its end must stay harmless.
+TEST(ArgconfigTest, RegisteringPastTheTwentyHelpSlotsIsHarmless) {
+    // Nothing reads the table; a write past its end shows in the sanitizer build.
     for (int i = 0; i < 25; ++i) argconfig_register_help_func([] {});
 }
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 #include "utility/device/DeviceUtil.h"
 
 bool DeviceUtil::OpenDevice(const std::string& path, int& handle) {
