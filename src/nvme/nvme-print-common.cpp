@@ -1,5 +1,7 @@
 #include "nvme/nvme-print-common.h"
 
+#include "nvme/NvmeStruct.h"
+
 namespace nvmetool {
 
 long double int128_to_double(const uint8_t* data) {
@@ -42,6 +44,23 @@ const char* get_sanitize_log_sstat_status_str(uint16_t status) {
             return "Most Recent Sanitize Command Failed.";
         default:
             return "Unknown.";
+    }
+}
+
+void walk_ns_id_descs(const void* data,
+                      const std::function<void(uint8_t nidt, const uint8_t* id, size_t length)>& visit) {
+    constexpr size_t kListBytes = 4096;
+    constexpr size_t kHeader = sizeof(nvme_ns_id_desc);
+    const auto* list = static_cast<const uint8_t*>(data);
+    size_t pos = 0;
+    while (pos + kHeader <= kListBytes) {
+        const uint8_t nidt = list[pos];
+        const uint8_t nidl = list[pos + 1];
+        if (nidl == 0) break;
+        const size_t length = nidt == 1 ? 8 : nidt == 2 ? 16 : nidl;
+        if (pos + kHeader + length > kListBytes) break;
+        visit(nidt, list + pos + kHeader, length);
+        pos += kHeader + length;
     }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Pieces shared by the text and JSON printers of the NVMe command-line tool:
-// counter readings, the firmware revision text and the sanitize status text.
+// counter readings, the firmware revision text, the sanitize status text and
+// the walk of a namespace identification descriptor list.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace nvmetool {
 
@@ -23,5 +26,13 @@ const char* fw_to_string(uint64_t fw);
 
 // The sanitize status text of bits 2:0 of a sanitize log's status word.
 const char* get_sanitize_log_sstat_status_str(uint16_t status);
+
+// Calls visit with the type, identifier and identifier length of each
+// descriptor of a 4096-byte namespace identification descriptor list, in
+// order, up to the first zero length or a descriptor that would run past
+// the list. EUI-64 (type 1) and NGUID (type 2) have their fixed lengths,
+// whatever the descriptor claims.
+void walk_ns_id_descs(const void* data,
+                      const std::function<void(uint8_t nidt, const uint8_t* id, size_t length)>& visit);
 
 }  // namespace nvmetool

@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kPowerStates = 32;  // descriptors an Identify Controller page holds
 constexpr int kLbaFormats = 16;   // formats an Identify Namespace page holds
-constexpr size_t kDescriptorList = 4096;
 
 // The field's characters up to the first NUL, at most size of them.
 std::string field_text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -200,29 +199,14 @@ void json_nvme_id_ns(const nvme_id_ns* ns, unsigned int /*mode*/) {
 }
 
 void json_nvme_id_ns_descs(const void* data) {
-    constexpr size_t kHeader = sizeof(nvme_ns_id_desc);
-    const auto* list = static_cast<const uint8_t*>(data);
     json_object* root = json_create_object();
-    size_t pos = 0;
-    while (pos + kHeader <= kDescriptorList) {
-        const uint8_t nidt = list[pos];
-        const uint8_t nidl = list[pos + 1];
-        if (nidl == 0) {
-            break;
-        }
-        // EUI-64 and NGUID have fixed lengths, whatever nidl claims.
-        const size_t length = nidt == 1 ? 8 : nidt == 2 ? 16 : nidl;
-        if (pos + kHeader + length > kDescriptorList) {
-            break;
-        }
-        const uint8_t* id = list + pos + kHeader;
+    walk_ns_id_descs(data, [root](uint8_t nidt, const uint8_t* id, size_t length) {
         if (nidt == 1) {
             json_object_add_value_string(root, "eui64", hex_string(id, length).c_str());
         } else if (nidt == 2) {
             json_object_add_value_string(root, "nguid", hex_string(id, length).c_str());
         }
-        pos += kHeader + length;
-    }
+    });
     print_and_free(root, true);
 }
 

@@ -561,18 +561,7 @@ void show_nvme_id_ns(const nvme_id_ns* ns, unsigned int mode) {
 // ---- Namespace identification descriptors ----------------------------------------
 
 void show_nvme_id_ns_descs(const void* data) {
-    constexpr size_t kListBytes = 4096;
-    constexpr size_t kHeader = sizeof(nvme_ns_id_desc);
-    const auto* list = static_cast<const uint8_t*>(data);
-    size_t pos = 0;
-    while (pos + kHeader <= kListBytes) {
-        const uint8_t nidt = list[pos];
-        const uint8_t nidl = list[pos + 1];
-        if (nidl == 0) break;
-        // EUI-64 and NGUID have fixed lengths, whatever nidl claims.
-        const size_t length = nidt == 1 ? 8 : nidt == 2 ? 16 : nidl;
-        if (pos + kHeader + length > kListBytes) break;
-        const uint8_t* id = list + pos + kHeader;
+    walk_ns_id_descs(data, [](uint8_t nidt, const uint8_t* id, size_t length) {
         if (nidt == 1) {
             print_out("eui64   : ");
             hex_bytes(id, length);
@@ -580,8 +569,7 @@ void show_nvme_id_ns_descs(const void* data) {
             print_out("nguid   : ");
             hex_bytes(id, length);
         }
-        pos += kHeader + length;
-    }
+    });
 }
 
 }  // namespace nvmetool
