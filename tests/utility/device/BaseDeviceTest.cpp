@@ -223,7 +223,7 @@ TEST_F(BaseDeviceTest, TransportsWithoutLinuxCarriageEndTheProcess) {
              sSmartInfo s;
              d.readSmart(s);
          },
-         DeathText("0", "./port/linuxtest/SATCommand", 35)},
+         DeathText("0", "./port/linuxtest/SATCommand", 32)},
         {"HYP inquiry",
          [] {
              HYPDevice d;
@@ -231,7 +231,7 @@ TEST_F(BaseDeviceTest, TransportsWithoutLinuxCarriageEndTheProcess) {
              sInquiryInfo i;
              d.readInquiry(i);
          },
-         DeathText("0", "./port/linuxtest/HYPCommand", 31)},
+         DeathText("0", "./port/linuxtest/HYPCommand", 28)},
         {"SCSI inquiry",
          [] {
              SCSIDevice d;
@@ -239,7 +239,7 @@ TEST_F(BaseDeviceTest, TransportsWithoutLinuxCarriageEndTheProcess) {
              sInquiryInfo i;
              d.readInquiry(i);
          },
-         DeathText("0", "./port/linuxtest/SCSICommand", 31)},
+         DeathText("0", "./port/linuxtest/SCSICommand", 28)},
         {"STP init",
          [] {
              STPDevice d;
