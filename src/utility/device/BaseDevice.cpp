@@ -143,6 +143,10 @@ bool BaseDevice::executeCommand(std::uint32_t lba, std::uint32_t count, std::uin
     return m_Command->executeCommand(m_Handle);
 }
 
+bool BaseDevice::runCommand(std::uint32_t lba, std::uint32_t count, std::uint32_t code) {
+    return executeCommand(lba, count, code) && getErrorStatus() == CMD_ERROR_NONE;
+}
+
 bool BaseDevice::prepareResource() {
     if (!m_Command) return false;
     m_Command->setCommandBasic(sLBA(0, 0), cmdconst::kDeviceDataSectors, 0);

@@ -75,4 +75,7 @@ protected:
     // The answer of a read: the data area when the read was sent and the
     // command object reports no error, else null.
     const unsigned char* answerOf(bool sent);
+    // executeCommand, counted a success only when the command object then
+    // reports no error: a drive that aborts the command answers the send.
+    bool runCommand(std::uint32_t lba, std::uint32_t count, std::uint32_t code);
 };

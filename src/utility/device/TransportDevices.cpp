@@ -17,18 +17,18 @@ constexpr std::uint32_t kNvmeIdentifySectors = 8;
 }  // namespace
 
 // The ATA reads, shared by every transport that carries ATA commands.
-#define TW_ATA_READS(Class)                                                               \
-    bool Class::readIdentify() { return executeCommand(0, 1, ORG_ATA_IDENTIFY_DEVICE); }  \
-    bool Class::readSmartData() { return executeCommand(0, 1, ORG_ATA_SMART_READ_DATA); } \
-    bool Class::readSmartThreshold() { return executeCommand(0, 1, ORG_ATA_SMART_READ_THRESHOLD); }
+#define TW_ATA_READS(Class)                                                           \
+    bool Class::readIdentify() { return runCommand(0, 1, ORG_ATA_IDENTIFY_DEVICE); }  \
+    bool Class::readSmartData() { return runCommand(0, 1, ORG_ATA_SMART_READ_DATA); } \
+    bool Class::readSmartThreshold() { return runCommand(0, 1, ORG_ATA_SMART_READ_THRESHOLD); }
 
-#define TW_ATA_TRANSFERS(Class)                                                                                       \
-    bool Class::read(std::uint32_t lba, std::uint32_t count) { return executeCommand(lba, count, ORG_ATA_READ_DMA); } \
-    bool Class::write(std::uint32_t lba, std::uint32_t count) { return executeCommand(lba, count, ORG_ATA_WRITE_DMA); }
+#define TW_ATA_TRANSFERS(Class)                                                                                   \
+    bool Class::read(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_ATA_READ_DMA); } \
+    bool Class::write(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_ATA_WRITE_DMA); }
 
-#define TW_SCSI_TRANSFERS(Class)                                                                                      \
-    bool Class::read(std::uint32_t lba, std::uint32_t count) { return executeCommand(lba, count, ORG_SCSI_READ_10); } \
-    bool Class::write(std::uint32_t lba, std::uint32_t count) { return executeCommand(lba, count, ORG_SCSI_WRITE_10); }
+#define TW_SCSI_TRANSFERS(Class)                                                                                  \
+    bool Class::read(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_SCSI_READ_10); } \
+    bool Class::write(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_SCSI_WRITE_10); }
 
 TW_ATA_READS(ATADevice)
 TW_ATA_TRANSFERS(ATADevice)
@@ -70,15 +70,15 @@ bool HYPDevice::prepareResource() {
     return true;
 }
 
-bool SCSIDevice::readIdentify() { return executeCommand(0, 1, ORG_SCSI_INQUIRY); }
+bool SCSIDevice::readIdentify() { return runCommand(0, 1, ORG_SCSI_INQUIRY); }
 bool SCSIDevice::readSmartData() { return false; }
 bool SCSIDevice::readSmartThreshold() { return false; }
 TW_SCSI_TRANSFERS(SCSIDevice)
 bool SCSIDevice::readIdentify(sIdentifyInfo&) { return false; }
 bool SCSIDevice::prepareResource() { return prepareWith(new SCSICommand(), CMD_TYPE_SCSI, kMaxTransferSectors); }
 
-bool NVMEDevice::readIdentify() { return executeCommand(0, kNvmeIdentifySectors, ORG_NVME_ADMIN_IDENTIFY); }
-bool NVMEDevice::readSmartData() { return executeCommand(0, 1, ORG_NVME_ADMIN_GLP_SMART); }
+bool NVMEDevice::readIdentify() { return runCommand(0, kNvmeIdentifySectors, ORG_NVME_ADMIN_IDENTIFY); }
+bool NVMEDevice::readSmartData() { return runCommand(0, 1, ORG_NVME_ADMIN_GLP_SMART); }
 bool NVMEDevice::readSmartThreshold() { return false; }
 bool NVMEDevice::read(std::uint32_t, std::uint32_t) { return false; }
 bool NVMEDevice::write(std::uint32_t, std::uint32_t) { return false; }

@@ -175,7 +175,10 @@ bool SM2250::ExecResetCPU(Device& device) {
     return ExecSequence(device) && FillResetCpuCommand(device.getBufferPtr()) && ExecReadCommand(device, 1);
 }
 
+// Here and in the page commands below, 0 sectors is refused before the vendor
+// mode is entered: a 28-bit READ or WRITE DMA takes a count of 0 for 256.
 bool SM2250::ExecReadStrongPageTable(Device& device, std::uint8_t n) {
+    if (n == 0) return false;
     return ExecSequence(device) && FillReadStrongPageCommand(device.getBufferPtr(), n) && ExecReadCommand(device, n);
 }
 
@@ -186,6 +189,7 @@ bool SM2250::ExecEraseBlock(Device& device, std::uint8_t blockHigh, std::uint8_t
 
 bool SM2250::ExecReadFlashPage(Device& device, std::uint8_t blockHigh, std::uint8_t blockLow, std::uint8_t page,
                                std::uint8_t option, std::uint8_t channelByte, std::uint8_t n) {
+    if (n == 0) return false;
     return ExecSequence(device) &&
            FillReadFlashPageCommand(device.getBufferPtr(), blockHigh, blockLow, page, option, channelByte, n) &&
            ExecReadCommand(device, n);
@@ -194,7 +198,7 @@ bool SM2250::ExecReadFlashPage(Device& device, std::uint8_t blockHigh, std::uint
 bool SM2250::ExecWriteFlashPage(Device& device, const unsigned char* data, std::uint8_t blockHigh,
                                 std::uint8_t blockLow, std::uint8_t page, std::uint8_t option, std::uint8_t channelByte,
                                 std::uint8_t n, bool fill) {
-    if (data == nullptr) return false;
+    if (data == nullptr || n == 0) return false;
     return ExecSequence(device) &&
            FillWriteFlashPageCommand(device.getBufferPtr(), blockHigh, blockLow, page, option, channelByte, n, fill) &&
            ExecWriteCommand(device, data, n);
@@ -202,6 +206,7 @@ bool SM2250::ExecWriteFlashPage(Device& device, const unsigned char* data, std::
 
 bool SM2250::ExecWriteRandomPage(Device& device, std::uint8_t blockHigh, std::uint8_t blockLow, std::uint8_t page,
                                  std::uint8_t option, std::uint8_t channelByte, std::uint8_t n) {
+    if (n == 0) return false;
     if (!ExecSequence(device) ||
         !FillWriteFlashPageCommand(device.getBufferPtr(), blockHigh, blockLow, page, option, channelByte, n, true)) {
         return false;

@@ -177,6 +177,43 @@ TEST_F(BaseDeviceTest, NvmeReadsTheSmartLogAndIdentifyController) {
     EXPECT_EQ(log[1].command[36] | log[1].command[37] << 8, 4096);  // eight sectors of Identify
 }
 
+TEST_F(BaseDeviceTest, ACommandTheDriveRefusesIsNoSuccess) {
+    m_sata->setHandler(0xCA, [](const sim::AtaRequest&) { return sim::AtaReply::Done(); });
+    ATADevice ata;
+    ASSERT_TRUE(ata.initDevice("/dev/sda"));
+    NVMEDevice nvme;
+    ASSERT_TRUE(nvme.initDevice("/dev/nvme0"));
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"READ DMA", [this] { m_sata->abortCommand(0xC8); }, [&ata] { return ata.read(100, 2); }},
+        {"WRITE DMA", [this] { m_sata->abortCommand(0xCA); }, [&ata] { return ata.write(100, 2); }},
+        {"IDENTIFY", [this] { m_sata->abortCommand(0xEC); }, [&ata] { return ata.readIdentify(); }},
+        {"SMART READ DATA", [this] { m_sata->abortCommand(0xB0, 0xD0); }, [&ata] { return ata.readSmartData(); }},
+        {"SMART READ THRESHOLDS", [this] { m_sata->abortCommand(0xB0, 0xD1); },
+         [&ata] { return ata.readSmartThreshold(); }},
+        {"NVMe Identify",
+         [this] {
+             m_nvme->setFault(sim::NvmeCommand::IdentifyCtrl, {sim::kNvmeInvalidField, 0});
+         },
+         [&nvme] { return nvme.readIdentify(); }},
+        {"NVMe SMART log",
+         [this] {
+             m_nvme->setFault(sim::NvmeCommand::Smart, {sim::kNvmeInvalidLogPage, 0});
+         },
+         [&nvme] { return nvme.readSmartData(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.run());
+        c.refuse();
+        EXPECT_FALSE(c.run());
+    }
+}
+
 TEST_F(BaseDeviceTest, TypesWithoutAnAtaOrNvmeHalfReadNothing) {
     SCSIDevice scsi;
     ASSERT_TRUE(scsi.initDevice("/dev/sda"));

@@ -184,6 +184,36 @@ TEST_F(SM2250TrafficTest, FirstFailingCommandEndsIt) {
     EXPECT_EQ(Sent(), Traffic{});
 }
 
+// A 28-bit READ or WRITE DMA takes a count of 0 for 256 sectors.
+TEST_F(SM2250TrafficTest, ZeroSectorCommandsSendNothing) {
+    const Bytes page = Pattern(512);
+    SM2250::sFlashIdInfo noPageSize = TwoPlaneGeometry();  // a sectors-per-page code other than 1, 2 or 4
+    noPageSize.sectorsPerPage = 0;
+    noPageSize.sectorsPerPhysicalPage = 0;
+    struct Case {
+        const char* name;
+        std::function<bool(Device&)> run;
+    };
+    const Case cases[] = {
+        {"strong-page table", [](Device& d) { return SM2250::ExecReadStrongPageTable(d, 0); }},
+        {"read flash page", [](Device& d) { return SM2250::ExecReadFlashPage(d, 1, 2, 3, 0, 0x1D, 0); }},
+        {"write flash page",
+         [&page](Device& d) { return SM2250::ExecWriteFlashPage(d, page.data(), 1, 2, 3, 0, 0x1D, 0, true); }},
+        {"write random page", [](Device& d) { return SM2250::ExecWriteRandomPage(d, 0, 7, 9, 0, 0x08, 0); }},
+        {"logical page write",
+         [&page, &noPageSize](Device& d) {
+             return SM2250::ExecWriteLogicalPage(d, page.data(), noPageSize, 0, 1, 13, false);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::ClearCommandLog();
+        EXPECT_FALSE(c.run(m_device));
+        EXPECT_EQ(Sent(), Traffic{});
+    }
+    EXPECT_TRUE(m_drive->commands().empty());
+}
+
 TEST_F(SM2250TrafficTest, WrappersUseTheDeviceTransfers) {
     m_drive->drive().setHandler(0x30, [](const sim::AtaRequest&) { return sim::AtaReply::Done(); });
     EXPECT_TRUE(SM2250::ReadDMA(m_device, 0x10, 2));
