@@ -60,8 +60,10 @@ int add_ctrl(const char* argstr) {
     FILE* err = complaint_stream();
     int fd = ::open(kFabricsDevice, O_RDWR);
     if (fd < 0) {
-        std::fprintf(err, "Failed to open %s: %s\n", kFabricsDevice, std::strerror(errno));
-        return -errno;
+        // Printing may fail and set errno of its own.
+        int result = -errno;
+        std::fprintf(err, "Failed to open %s: %s\n", kFabricsDevice, std::strerror(-result));
+        return result;
     }
     size_t length = std::strlen(argstr);
     ssize_t written = ::write(fd, argstr, length);

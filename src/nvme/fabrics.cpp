@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kHostnqnLength = 222;
 constexpr int kHostidLength = 36;
-constexpr int kConfLineLength = 255;
 
 // Discovery controllers of the discovery under way, and how deep its
 // referrals go: a referral is never followed back to one of them.
@@ -147,8 +146,10 @@ int DiscoverFromConfFile(const char* desc, char* argstr, const argconfig_command
         return -EINVAL;
     }
     int result = 0;
-    char line[kConfLineLength + 1];
-    while (std::fgets(line, sizeof line, file) != nullptr) {
+    // Whole lines, however long: a host NQN alone may take 223 characters.
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, file) != -1) {
         if (line[0] == '#' || line[0] == '\0' || line[0] == '\n') continue;
         size_t length = std::strlen(line);
         std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
@@ -178,6 +179,7 @@ int DiscoverFromConfFile(const char* desc, char* argstr, const argconfig_command
         std::free(argv);
         g_confLines.push_back(std::move(copy));
     }
+    std::free(line);
     std::fclose(file);
     return result;
 }
@@ -356,21 +358,29 @@ int do_discover(const char* argstr, bool connect) {
 }
 
 int discover(const char* desc, int argc, char** argv, bool connect) {
-    argconfig_parse(argc, argv, desc, kDiscoverOptions, &cfg, sizeof cfg);
+    int err = argconfig_parse(argc, argv, desc, kDiscoverOptions, &cfg, sizeof cfg);
+    if (err != 0) return err;
+    // The Discovery NQN is for this call only: a later connect without -n
+    // must not find it.
+    char* nqn = cfg.nqn;
     cfg.nqn = const_cast<char*>(kDiscoveryNqn);
     char argstr[kOptionStringSize];
+    int result = 0;
     if (cfg.transport != nullptr || cfg.traddr != nullptr) {
-        int err = build_options(argstr, kOptionStringSize);
-        if (err != 0) return err;
-        return do_discover(argstr, connect);
+        result = build_options(argstr, kOptionStringSize);
+        if (result == 0) result = do_discover(argstr, connect);
+    } else {
+        result = DiscoverFromConfFile(desc, argstr, kDiscoverOptions, connect);
     }
-    return DiscoverFromConfFile(desc, argstr, kDiscoverOptions, connect);
+    cfg.nqn = nqn;
+    return result;
 }
 
 int connect(const char* desc, int argc, char** argv) {
-    argconfig_parse(argc, argv, desc, kConnectOptions, &cfg, sizeof cfg);
+    int err = argconfig_parse(argc, argv, desc, kConnectOptions, &cfg, sizeof cfg);
+    if (err != 0) return err;
     char argstr[kOptionStringSize];
-    int err = build_options(argstr, kOptionStringSize);
+    err = build_options(argstr, kOptionStringSize);
     if (err != 0) return err;
     if (cfg.nqn == nullptr) {
         std::fprintf(complaint_stream(), "need a -n argument\n");
@@ -381,7 +391,8 @@ int connect(const char* desc, int argc, char** argv) {
 }
 
 int disconnect(const char* desc, int argc, char** argv) {
-    argconfig_parse(argc, argv, desc, kDisconnectOptions, &cfg, sizeof cfg);
+    int err = argconfig_parse(argc, argv, desc, kDisconnectOptions, &cfg, sizeof cfg);
+    if (err != 0) return err;
     if (cfg.nqn == nullptr && cfg.device == nullptr) {
         std::fprintf(complaint_stream(), "need a -n or -d argument\n");
         return -EINVAL;

@@ -271,14 +271,32 @@ TEST(FabricsTest, ControlDeviceReplies) {
 }
 
 TEST(FabricsTest, ControlDeviceMissing) {
-    InChild("missing", [] {
-        Fabric fabric;
-        sim::Remove("/dev/nvme-fabrics");
-        Args args({"connect", "-t", "loop", "-n", "n"});
-        CapturedStreams streams;
-        EXPECT_EQ(nvmetool::connect(kDesc, args.argc(), args.argv()), -2);
-        EXPECT_EQ(streams.err(), "Failed to open /dev/nvme-fabrics: No such file or directory\n");
-    });
+    struct Case {
+        const char* what;
+        bool complaintFails;  // the message cannot be printed
+        std::string err;
+    } cases[] = {
+        {"missing", false, "Failed to open /dev/nvme-fabrics: No such file or directory\n"},
+        {"missing, and the message cannot be printed", true, ""},
+    };
+    for (const Case& c : cases) {
+        InChild(c.what, [&] {
+            Fabric fabric;
+            sim::Remove("/dev/nvme-fabrics");
+            Args args({"connect", "-t", "loop", "-n", "n"});
+            CapturedStreams streams;
+            FILE* readOnly = nullptr;
+            if (c.complaintFails) {
+                WriteFile(fabric.etc() + "/read-only", "");
+                readOnly = std::fopen((fabric.etc() + "/read-only").c_str(), "r");
+                ASSERT_NE(readOnly, nullptr);
+                nvmetool::set_complaint_stream(readOnly);
+            }
+            EXPECT_EQ(nvmetool::connect(kDesc, args.argc(), args.argv()), -2);
+            EXPECT_EQ(streams.err(), c.err);
+            if (readOnly != nullptr) std::fclose(readOnly);
+        });
+    }
 }
 
 // ---- discover -----------------------------------------------------------------------
@@ -489,19 +507,49 @@ TEST(FabricsTest, ReferralsAreFollowedButNeverInCircles) {
 }
 
 TEST(FabricsTest, DiscoverFromConfigurationFile) {
+    // Host NQNs reach 223 characters, so a line passes 255 with them.
+    const std::string hostnqn = "nqn.2014-08.org.nvmexpress:uuid:" + std::string(191, 'h');
+    const std::string hostid = std::string(36, 'i');
+    const std::string hostTraddr = std::string(100, 'w');
+    const std::string longLine =
+        "-t rdma -a a -s 4420 -q " + hostnqn + " -I " + hostid + " -w " + hostTraddr + " -k 5\n";
+    const std::string tooLong = "-t rdma -a " + std::string(4100, 'x') + "\n-t rdma -a b\n";
+    const std::string discovery = "nqn=nqn.2014-08.org.nvmexpress.discovery,transport=rdma";
     struct Case {
         const char* what;
         const char* conf;  // nullptr: no file
         int result;
         size_t discoveries;
         std::string err;
+        std::vector<std::string> written;  // empty: not checked
     } cases[] = {
-        {"no file", nullptr, -22, 0, "No discover params given and no %s/discovery.conf conf\n"},
-        {"comments and empty lines only", "# nothing\n\n#-t rdma -a x\n", 0, 0, ""},
-        {"two lines, the second keeping the first one's values", "-t rdma -a a -s 4420\n# skip\n--traddr=b\n", 0, 2,
-         ""},
-        {"a failing line does not stop the others", "-t rdma -a a\n-t rdma -a empty\n-t rdma -a b\n", 1, 3,
-         "No discovery log entries to fetch.\n"},
+        {"no file", nullptr, -22, 0, "No discover params given and no %s/discovery.conf conf\n", {}},
+        {"comments and empty lines only", "# nothing\n\n#-t rdma -a x\n", 0, 0, "", {}},
+        {"two lines, the second keeping the first one's values",
+         "-t rdma -a a -s 4420\n# skip\n--traddr=b\n",
+         0,
+         2,
+         "",
+         {}},
+        {"a failing line does not stop the others",
+         "-t rdma -a a\n-t rdma -a empty\n-t rdma -a b\n",
+         1,
+         3,
+         "No discovery log entries to fetch.\n",
+         {}},
+        {"a line longer than 255 characters is one line",
+         longLine.c_str(),
+         0,
+         1,
+         "",
+         {discovery + ",traddr=a,host_traddr=" + hostTraddr + ",trsvcid=4420,hostnqn=" + hostnqn + ",hostid=" + hostid +
+          ",keep_alive_tmo=5"}},
+        {"a line too long for the option string is refused, the next one read",
+         tooLong.c_str(),
+         -22,
+         1,
+         "option string longer than 4095 bytes\n",
+         {discovery + ",traddr=b"}},
     };
     for (const Case& c : cases) {
         InChild(c.what, [&] {
@@ -518,12 +566,76 @@ TEST(FabricsTest, DiscoverFromConfigurationFile) {
             size_t at = err.find("%s");
             if (at != std::string::npos) err.replace(at, 2, fabric.etc());
             EXPECT_EQ(streams.err(), err);
+            if (!c.written.empty()) {
+                EXPECT_EQ(fabric.written(), c.written);
+            }
             if (c.discoveries == 2) {
                 ASSERT_EQ(fabric.written().size(), 2u);
                 EXPECT_EQ(fabric.written()[1],
                           "nqn=nqn.2014-08.org.nvmexpress.discovery,transport=rdma,traddr=b,"
                           "trsvcid=4420");
             }
+        });
+    }
+}
+
+TEST(FabricsTest, DiscoverLeavesTheSubsystemNqnAsItFoundIt) {
+    const std::string discoveryA = "nqn=nqn.2014-08.org.nvmexpress.discovery,transport=rdma,traddr=A";
+    struct Case {
+        const char* what;
+        const char* conf;                 // nullptr: no file
+        std::vector<std::string> before;  // a connect first; empty: none
+        std::vector<std::string> discover;
+        int result;
+        std::vector<std::string> written;
+        std::string err;
+    } cases[] = {
+        {"options on the command line",
+         nullptr,
+         {},
+         {"discover", "-t", "rdma", "-a", "A"},
+         -22,
+         {discoveryA},
+         "need a -n argument\n"},
+        {"options from the configuration file",
+         "-t rdma -a A\n",
+         {},
+         {"discover"},
+         -22,
+         {discoveryA},
+         "need a -n argument\n"},
+        {"a discovery that fails",
+         nullptr,
+         {},
+         {"discover", "-t", "rdma", "-a", "empty"},
+         -22,
+         {"nqn=nqn.2014-08.org.nvmexpress.discovery,transport=rdma,traddr=empty"},
+         "No discovery log entries to fetch.\nneed a -n argument\n"},
+        {"an nqn given before stays",
+         nullptr,
+         {"connect", "-t", "rdma", "-a", "P", "-n", "nqn.y"},
+         {"discover", "-a", "A"},
+         0,
+         {"nqn=nqn.y,transport=rdma,traddr=P", discoveryA, "nqn=nqn.y,transport=rdma,traddr=B"},
+         ""},
+    };
+    for (const Case& c : cases) {
+        InChild(c.what, [&] {
+            Fabric fabric;
+            fabric.logs["A"] = {sim::DiscoveryLogPage(1, 1, {Subsystem(1, 1, "nqn.x", "10.0.0.9")})};
+            fabric.logs["empty"] = {sim::DiscoveryLogPage(1, 0, {})};
+            if (c.conf != nullptr) WriteFile(fabric.etc() + "/discovery.conf", c.conf);
+            CapturedStreams streams;
+            Args before(c.before);  // cfg keeps pointers into every argv
+            if (!c.before.empty()) {
+                EXPECT_EQ(nvmetool::connect(kDesc, before.argc(), before.argv()), 0);
+            }
+            Args discover(c.discover);
+            nvmetool::discover(kDesc, discover.argc(), discover.argv(), false);
+            Args connect({"connect", "-a", "B"});
+            EXPECT_EQ(nvmetool::connect(kDesc, connect.argc(), connect.argv()), c.result);
+            EXPECT_EQ(fabric.written(), c.written);
+            EXPECT_EQ(streams.err(), c.err);
         });
     }
 }
@@ -586,6 +698,45 @@ TEST(FabricsTest, Disconnect) {
             }
             EXPECT_EQ(streams.out(), c.out);
             EXPECT_EQ(streams.err(), c.err);
+        });
+    }
+}
+
+// ---- help and bad options ------------------------------------------------------------
+
+TEST(FabricsTest, HelpAndBadOptionsDoNothingElse) {
+    enum Entry { kDiscover, kConnect, kDisconnect };
+    struct Case {
+        const char* what;
+        Entry entry;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"discover help, with a configuration file", kDiscover, {"discover", "--help"}},
+        {"discover help after its options", kDiscover, {"discover", "-t", "rdma", "-a", "a", "-h"}},
+        {"discover, an option it does not know", kDiscover, {"discover", "-t", "rdma", "-a", "a", "-c", "5"}},
+        {"connect help", kConnect, {"connect", "-t", "loop", "-n", "nqn.x", "--help"}},
+        {"connect, an option it does not know", kConnect, {"connect", "-t", "loop", "-n", "nqn.x", "--bogus"}},
+        {"connect, an option without its argument", kConnect, {"connect", "-t", "loop", "-n", "nqn.x", "-a"}},
+        {"disconnect help", kDisconnect, {"disconnect", "-n", "nqn.a", "-d", "nvme1", "-?"}},
+        {"disconnect, an option it does not know", kDisconnect, {"disconnect", "-n", "nqn.a", "-t", "rdma"}},
+    };
+    for (const Case& c : cases) {
+        InChild(c.what, [&] {
+            Fabric fabric;
+            fabric.logs["a"] = {sim::DiscoveryLogPage(1, 1, {Subsystem(254, 0, "nqn.x", "")})};
+            WriteFile(fabric.etc() + "/discovery.conf", "-t rdma -a a\n");
+            for (int i = 0; i < 2; ++i) {
+                WriteFile(fabric.sys() + "/nvme" + std::to_string(i) + "/subsysnqn", "nqn.a\n");
+                WriteFile(fabric.sys() + "/nvme" + std::to_string(i) + "/delete_controller", "");
+            }
+            Args args(c.args);
+            CapturedStreams streams;
+            int result = c.entry == kDiscover  ? nvmetool::discover(kDesc, args.argc(), args.argv(), true)
+                         : c.entry == kConnect ? nvmetool::connect(kDesc, args.argc(), args.argv())
+                                               : nvmetool::disconnect(kDesc, args.argc(), args.argv());
+            EXPECT_EQ(result, -22);
+            EXPECT_TRUE(fabric.written().empty());
+            for (int i = 0; i < 2; ++i) EXPECT_FALSE(fabric.deleted(i)) << "nvme" << i;
         });
     }
 }
