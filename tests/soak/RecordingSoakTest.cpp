@@ -1,6 +1,7 @@
 // A long recording keeps its memory flat: the built program records a
 // simulated SATA drive on the virtual clock for 2,000 and for 20,000 one-second
-// cycles, and the longer run may not end with a larger peak resident size.
+// cycles, and the longer run may not end with a larger peak resident size
+// beyond the noise of page mapping.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,12 @@ TEST(RecordingSoakTest, PeakMemoryDoesNotGrowWithTheNumberOfCycles) {
     ASSERT_EQ(longRun.result.exitStatus, 0) << longRun.result.err;
     EXPECT_EQ(shortRun.captures, 2001);
     EXPECT_EQ(longRun.captures, 20001);
-    EXPECT_LE(longRun.result.maxResidentKiB, shortRun.result.maxResidentKiB)
+    // The peak moves by up to a few dozen pages between runs of the same
+    // length on a loaded machine, as file pages are mapped in. A leak of even
+    // the smallest heap block (32 bytes) a cycle adds over 500 KiB in the
+    // 18,000 extra cycles.
+    constexpr long kPageNoiseKiB = 256;
+    EXPECT_LE(longRun.result.maxResidentKiB, shortRun.result.maxResidentKiB + kPageNoiseKiB)
         << "2,000 cycles: " << shortRun.result.maxResidentKiB
         << " KiB, 20,000 cycles: " << longRun.result.maxResidentKiB << " KiB";
 }
