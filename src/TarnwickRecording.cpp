@@ -83,6 +83,8 @@ void Tarnwick::syncConfig(bool quiet) {
 void Tarnwick::scanDrive() {
     sAppData* data = GetAppDataPtr();
     if (!data->isValidHistory()) return;
+    // A drive node would take the log's text as data on its medium or as a command.
+    if (SystemUtil::IsDriveNode(data->historyFile)) ExitWithMessage("Error: Write log failed");
     const std::uint32_t total = data->updateTime;
     std::uint32_t cycle = data->updateCycle;
     // 64-bit, so that a total near the 32-bit limit does not wrap the end time.

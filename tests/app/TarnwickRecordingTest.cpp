@@ -311,7 +311,8 @@ TEST(TarnwickRecordingTest, EmptyLogNameRecordsNothingAndSendsNoCommand) {
 }
 
 // A recording whose session header cannot be written ends at once: no
-// capture of it could be written either.
+// capture of it could be written either. A drive node as the log is refused
+// before a byte reaches it: it would take the text as data or as a command.
 TEST(TarnwickRecordingTest, LogThatTakesNoHeaderEndsTheRecordingAtOnce) {
     const struct {
         const char* name;
@@ -321,10 +322,17 @@ TEST(TarnwickRecordingTest, LogThatTakesNoHeaderEndsTheRecordingAtOnce) {
         {"missing folder", "missing-dir/log.txt", ""},
         {"a directory", ".", ""},
         {"full file system", "log.txt", "trap '' XFSZ; ulimit -f 0"},
+        {"block device", "/dev/sdb", ""},
+        {"SCSI generic node", "/dev/sg1", ""},
+        {"bsg node", "/dev/bsg/1:0:0:0", ""},
+        {"NVMe controller node", "/dev/nvme0", ""},
     };
+    const char nodes[] =
+        "node /dev/sda sata\nnode /dev/sdb sata\nnode /dev/sg1 sata\nnode /dev/bsg/1:0:0:0 sata\n"
+        "node /dev/nvme0 nvme block=0\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Machine machine("node /dev/sda sata\n");
+        Machine machine(nodes);
         const twtest::ProcessResult result = machine.run({"-lo", "/dev/sda", "1", "2", c.log}, c.wrapper);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.out,
@@ -333,7 +341,15 @@ TEST(TarnwickRecordingTest, LogThatTakesNoHeaderEndsTheRecordingAtOnce) {
                       "\n\nTo see more detail, set VERBOSE_MODE = TRUE in config file\n"
                       "Error: Write log failed\n");
         EXPECT_EQ(result.err, "");
+        EXPECT_EQ(Count(machine.commands(), "\twrite\t"), 0u);
     }
+    Machine machine(nodes);
+    const twtest::ProcessResult result = machine.record(Manual("/dev/sda", "1", "2", "CONFIG_LOGFILE = /dev/sg1\n"));
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out,
+              "zqTarnwick is running ... \nDrives list: /dev/sda \nTime to run: 2 hour(s)\nLog: /dev/sg1\n\n"
+              "To see more detail, set VERBOSE_MODE = TRUE in config file\nError: Write log failed\n");
+    EXPECT_EQ(Count(machine.commands(), "\twrite\t"), 0u);
 }
 
 TEST(TarnwickRecordingTest, LogThatFillsUpKeepsEveryLineWrittenBefore) {

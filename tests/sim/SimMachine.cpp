@@ -7,8 +7,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -83,10 +86,47 @@ int OpenNode(const std::shared_ptr<Node>& node) {
     return fd;
 }
 
+struct CharClass {
+    const char* name;
+    unsigned major;
+};
+
+// Each class has a major of its own, so that a device number names its class
+// even when two nodes share a minor.
+CharClass CharClassOf(const std::string& path) {
+    if (path.rfind("/dev/sg", 0) == 0) return {"scsi_generic", 21};
+    if (path.rfind("/dev/bsg/", 0) == 0) return {"bsg", 247};
+    if (path.rfind("/dev/nvme", 0) == 0 && path.size() > 9 && std::isdigit(static_cast<unsigned char>(path[9])))
+        return {"nvme", 242};
+    return {"misc", 10};
+}
+
+dev_t DeviceNumber(const Node& node) {
+    const unsigned minor = static_cast<unsigned>(std::hash<std::string>()(node.path()) & 0xff);
+    return makedev(node.isBlockDevice() ? 8 : CharClassOf(node.path()).major, minor);
+}
+
+// The target of /sys/dev/char/MAJ:MIN/subsystem for a simulated character node.
+bool SysfsClassLink(const char* path, std::string& target) {
+    unsigned major = 0, minor = 0;
+    int end = 0;
+    if (path == nullptr || std::sscanf(path, "/sys/dev/char/%u:%u/subsystem%n", &major, &minor, &end) != 2 ||
+        path[end] != '\0')
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(S().lock);
+    for (const auto& entry : S().nodes) {
+        const Node& node = *entry.second;
+        if (node.isBlockDevice() || DeviceNumber(node) != makedev(major, minor)) continue;
+        target = std::string("../../../../class/") + CharClassOf(node.path()).name;
+        return true;
+    }
+    return false;
+}
+
 void FillStat(const Node& node, struct stat* st) {
     std::memset(st, 0, sizeof *st);
     st->st_mode = (node.isBlockDevice() ? S_IFBLK : S_IFCHR) | 0660;
-    st->st_rdev = makedev(node.isBlockDevice() ? 8 : 21, static_cast<unsigned>(std::hash<std::string>()(node.path()) & 0xff));
+    st->st_rdev = DeviceNumber(node);
     st->st_nlink = 1;
     st->st_blksize = 4096;
 }
@@ -149,6 +189,13 @@ bool SplitWords(const std::string& line, std::vector<std::string>& words) {
 }
 
 }  // namespace
+
+ssize_t Node::write(const void* buffer, size_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    Record({path(), "write", {}, std::vector<uint8_t>(bytes, bytes + count)});
+    errno = EINVAL;
+    return -1;
+}
 
 void Install(const std::string& path, std::shared_ptr<Node> node) {
     node->m_path = path;
@@ -415,6 +462,17 @@ int stat64(const char* path, struct stat64* st) {
 int lstat(const char* path, struct stat* st) { return sim::StatPath(path, st, "lstat"); }
 int lstat64(const char* path, struct stat64* st) {
     return sim::StatPath(path, reinterpret_cast<struct stat*>(st), "lstat");
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+    std::string target;
+    if (sim::SysfsClassLink(path, target)) {
+        const size_t n = std::min(size, target.size());
+        std::memcpy(buffer, target.data(), n);
+        return static_cast<ssize_t>(n);
+    }
+    static auto realReadlink = sim::Real<ssize_t (*)(const char*, char*, size_t)>("readlink");
+    return realReadlink(path, buffer, size);
 }
 
 int access(const char* path, int mode) {

@@ -2,10 +2,11 @@
 // The simulated machine: device nodes answered at the system-call boundary.
 //
 // Linking sim_objects into a program (or preloading libsimdrive.so) replaces
-// open, close, ioctl, read, write, the stat family, access and scandir("/dev") with
-// versions that serve the nodes installed here and hand every other path to
-// the C library. Paths that name drives (/dev/sd*, /dev/sg*, /dev/nvme*,
-// /dev/hd*) are never passed through: a test can never reach a real drive.
+// open, close, ioctl, read, write, the stat family, access, scandir("/dev") and
+// readlink of /sys/dev/char/MAJ:MIN/subsystem with versions that serve the
+// nodes installed here and hand every other path to the C library. Paths
+// that name drives (/dev/sd*, /dev/sg*, /dev/nvme*, /dev/hd*) are never passed
+// through: a test can never reach a real drive.
 // The clock (time, sleep, usleep, nanosleep) can be made virtual, so that
 // long waits cost nothing.
 
@@ -36,19 +37,19 @@ public:
     virtual int openError() const { return 0; }
 
     // Answers read and write on an open descriptor of this node (control
-    // devices that speak text); a node that does not refuses them.
+    // devices that speak text); a node that does not refuses them. A drive
+    // takes written bytes as data or, on a pass-through node, as a command:
+    // the refused write is logged as kind "write" with the bytes as data.
     virtual ssize_t read(void* buffer, size_t count) {
         (void)buffer, (void)count;
         errno = EINVAL;
         return -1;
     }
-    virtual ssize_t write(const void* buffer, size_t count) {
-        (void)buffer, (void)count;
-        errno = EINVAL;
-        return -1;
-    }
+    virtual ssize_t write(const void* buffer, size_t count);
 
     // Block device (sd*, nvme*n*) or character device (sg*, nvme controllers).
+    // The sysfs class of a character node follows from its path: scsi_generic
+    // for /dev/sg*, bsg for /dev/bsg/*, nvme for /dev/nvme<digit>*, misc else.
     virtual bool isBlockDevice() const { return true; }
 
     const std::string& path() const { return m_path; }

@@ -1,7 +1,9 @@
 // The Linux members of SystemUtil.
 #include "utility/misc/SystemUtil.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -55,4 +57,20 @@ bool SystemUtil::DirExists(const std::string& path) {
 bool SystemUtil::FileExists(const std::string& path) {
     mode_t mode;
     return StatMode(path, mode) && S_ISREG(mode);
+}
+
+bool SystemUtil::IsDriveNode(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return false;
+    if (S_ISBLK(info.st_mode)) return true;
+    if (!S_ISCHR(info.st_mode)) return false;
+    // The class link ends in the class name, e.g. "../../../../class/scsi_generic".
+    const std::string link = "/sys/dev/char/" + std::to_string(major(info.st_rdev)) + ":" +
+                             std::to_string(minor(info.st_rdev)) + "/subsystem";
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length <= 0) return false;
+    const std::string text(target, static_cast<std::size_t>(length));
+    const std::string name = text.substr(text.rfind('/') + 1);
+    return name == "scsi_generic" || name == "bsg" || name == "nvme";
 }

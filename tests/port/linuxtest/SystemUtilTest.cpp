@@ -3,11 +3,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "ProcessRunner.h"
+#include "SimMachine.h"
 #include "utility/misc/SystemUtil.h"
 
 namespace {
@@ -80,6 +83,42 @@ TEST(SystemUtilLinuxTest, ExistenceTestsFollowLinks) {
         EXPECT_EQ(SystemUtil::DirExists(c.path), c.isDir) << c.path;
         EXPECT_EQ(SystemUtil::FileExists(c.path), c.isFile) << c.path;
     }
+}
+
+// A simulated node that answers nothing; its kind and path give its class.
+class SilentNode : public sim::Node {
+public:
+    explicit SilentNode(bool block) : m_block(block) {}
+    int ioctl(unsigned long, void*) override {
+        errno = ENOTTY;
+        return -1;
+    }
+    bool isBlockDevice() const override { return m_block; }
+
+private:
+    bool m_block;
+};
+
+TEST(SystemUtilLinuxTest, DriveNodesAreBlockDevicesAndPassThroughNodes) {
+    twtest::TempDir dir;
+    twtest::WriteFile(dir.file("file"), "x");
+    ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    enum Simulated { No, Block, Char };
+    const struct {
+        std::string path;
+        Simulated simulated;
+        bool drive;
+    } cases[] = {
+        {"/dev/sdb", Block, true},        {"/dev/nvme0n1", Block, true},    {"/dev/sg1", Char, true},
+        {"/dev/bsg/1:0:0:0", Char, true}, {"/dev/nvme0", Char, true},       {"/dev/nvme-fabrics", Char, false},
+        {"/dev/null", No, false},         {dir.file("fifo"), No, false},    {dir.file("file"), No, false},
+        {dir.path(), No, false},          {dir.file("missing"), No, false},
+    };
+    for (const auto& c : cases) {
+        if (c.simulated != No) sim::Install(c.path, std::make_shared<SilentNode>(c.simulated == Block));
+    }
+    for (const auto& c : cases) EXPECT_EQ(SystemUtil::IsDriveNode(c.path), c.drive) << c.path;
+    sim::Reset();
 }
 
 TEST(SystemUtilLinuxTest, MakeDirCreatesOnlyTheLastMissingComponent) {
