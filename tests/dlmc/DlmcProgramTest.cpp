@@ -166,12 +166,22 @@ TEST(DlmcProgramTest, Downloads) {
     const std::string mode3 = shown + Line(kCyan, "MCDL Mode  : 3 ");
     const std::string after = std::string(60, '-') + "\n" + kDone + Identity(kBlue);
     const std::string sent = "[os_linux][set_wp_sata():#N] error = 5, Input/output error !!\n";
+    std::string largestSegments = "EC B0 84";
+    for (int i = 0; i < 65536 / 8; ++i) largestSegments += " 92";
     const Case cases[] = {
         {"segments",
          kDrive,
          {"-d", "/dev/sdb", "-f", "fw.bin"},
          {{"fw.bin", 20 * 512}},
          "EC B0 84 92 92 92 EC B0",
+         mode3 + after,
+         {},
+         "fw.bin"},
+        {"the largest image in segments",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 65536u * 512}},
+         largestSegments + " EC B0",
          mode3 + after,
          {},
          "fw.bin"},
