@@ -4,11 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ata_cmd.h"
+
 // "./<revision>/MICROCODE_M<gigabytes>.bin" from the drive's 8-character
 // revision as read. False, with out emptied, when the revision is not safe as
 // a path part (a '/', "..", a character that is not printable) or the capacity
 // was not read.
 bool make_default_bin_path(const char* fw_version, float capacity_gb, char* out, size_t out_size);
+
+// The largest image either mode can carry: segments up to the last offset
+// the field holds, 32 MiB.
+constexpr uint32_t kLargestImageBytes = (kDlmcFieldMax / kDlmcSegmentBlocks + 1) * kDlmcSegmentBlocks * kSectorBytes;
 
 enum image_check {
     IMAGE_OK = 0,

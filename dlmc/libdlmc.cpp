@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image_policy.h"
+
 namespace {
 
 constexpr int kWordModel = 27, kModelWords = 20;
@@ -88,14 +90,20 @@ bool get_bin_info(bin_info* info) {
     if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
     if (size >= 0 && static_cast<unsigned long>(size) <= UINT32_MAX && std::fseek(file, 0, SEEK_SET) == 0) {
         auto bytes = static_cast<uint32_t>(size);
-        // One spare byte, so that an empty image still gets a buffer.
-        auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes) + 1));
-        if (data != nullptr && std::fread(data, 1, bytes, file) == bytes) {
+        if (bytes > kLargestImageBytes) {
+            // Its size alone refuses it; reading it could take gigabytes.
             info->bin_size = bytes;
-            info->bin_data = data;
             ok = true;
         } else {
-            std::free(data);
+            // One spare byte, so that an empty image still gets a buffer.
+            auto* data = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes) + 1));
+            if (data != nullptr && std::fread(data, 1, bytes, file) == bytes) {
+                info->bin_size = bytes;
+                info->bin_data = data;
+                ok = true;
+            } else {
+                std::free(data);
+            }
         }
     }
     std::fclose(file);

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The image file; bin_data stays allocated until the process ends.
+// The image file; bin_data stays allocated until the process ends, and is
+// null for an image larger than any download can carry.
 struct bin_info {
     char bin_path[128];
     uint32_t bin_size;
@@ -31,8 +32,9 @@ void get_dlmc_info(dlmc_dev_info* info);
 // Cuts trailing whitespace in place; returns text.
 char* rtrim(char* text);
 
-// Reads the file at bin_path whole; false when it cannot be opened or read
-// whole, or is larger than 32-bit sizes hold.
+// Reads the file at bin_path whole, or only its size when no download mode
+// can carry it; false when it cannot be opened or read whole, or is larger
+// than 32-bit sizes hold.
 bool get_bin_info(bin_info* info);
 
 const char* get_lib_ver();

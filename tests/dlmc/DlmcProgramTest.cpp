@@ -166,12 +166,22 @@ TEST(DlmcProgramTest, Downloads) {
     const std::string mode3 = shown + Line(kCyan, "MCDL Mode  : 3 ");
     const std::string after = std::string(60, '-') + "\n" + kDone + Identity(kBlue);
     const std::string sent = "[os_linux][set_wp_sata():#N] error = 5, Input/output error !!\n";
+    std::string largestSegments = "EC B0 84";
+    for (int i = 0; i < 65536 / 8; ++i) largestSegments += " 92";
     const Case cases[] = {
         {"segments",
          kDrive,
          {"-d", "/dev/sdb", "-f", "fw.bin"},
          {{"fw.bin", 20 * 512}},
          "EC B0 84 92 92 92 EC B0",
+         mode3 + after,
+         {},
+         "fw.bin"},
+        {"the largest image in segments",
+         kDrive,
+         {"-d", "/dev/sdb", "-f", "fw.bin"},
+         {{"fw.bin", 65536u * 512}},
+         largestSegments + " EC B0",
          mode3 + after,
          {},
          "fw.bin"},
@@ -359,6 +369,49 @@ TEST(DlmcProgramTest, ImagesTheCommandCannotCarryAreRefusedBeforeAnyCommand) {
          ""},
     };
     for (const auto& c : cases) RunCase(c);
+}
+
+// An image of gigabytes is refused by its size, as any image too large is,
+// without being read into memory.
+TEST(DlmcProgramTest, ImagesLargerThanAnyModeCarriesAreNotRead) {
+    const std::string tooLarge =
+        Line(kRed, "Bin file fw.bin has more blocks than DOWNLOAD MICROCODE can carry ") + kFail;
+    const struct Row {
+        const char* name;
+        std::string fixture;
+        std::vector<std::string> args;
+        std::string tail;
+    } rows[] = {
+        {"segments", kDrive, {"-d", "/dev/sdb", "-f", "fw.bin"}, tooLarge},
+        {"whole image", kWholeImageDrive, {"-d", "/dev/sdb", "-f", "fw.bin"}, tooLarge},
+        {"-v equal to the revision", kDrive, {"-d", "/dev/sdb", "-f", "fw.bin", "-v", "AB12CD"}, kNoSuitable},
+    };
+    const long long imageBytes = (1LL << 32) - 512;
+    twtest::TempDir dir;
+    twtest::WriteFile(dir.file("fw.bin"), "");
+    if (truncate(dir.file("fw.bin").c_str(), imageBytes) != 0) GTEST_SKIP() << "no sparse files here";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        twtest::WriteFile(dir.file("fixture"), Replace(row.fixture, "{dir}", dir.path()));
+        std::remove(dir.file("log").c_str());
+        std::vector<std::string> argv = {TW_DLMC_BIN};
+        argv.insert(argv.end(), row.args.begin(), row.args.end());
+        twtest::ProcessOptions options;
+        options.env = twtest::SimulatedDriveEnv(dir.file("fixture"), dir.file("log"));
+        options.workDir = dir.path();
+        options.timeoutSeconds = 60;
+        const twtest::ProcessResult r = twtest::RunProgram(argv, options);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitStatus, 0);
+        const std::string out = Normalized(r.out);
+        EXPECT_TRUE(out.size() >= row.tail.size() &&
+                    out.compare(out.size() - row.tail.size(), row.tail.size(), row.tail) == 0)
+            << out;
+        EXPECT_EQ(Opcodes(Cdbs(twtest::ReadFile(dir.file("log")))), "EC B0");
+        // The peak also counts the test process that the run was forked from,
+        // hundreds of megabytes under ASan after the large downloads.
+        EXPECT_LT(r.maxResidentKiB, imageBytes / 1024 / 4) << "KiB at the peak, for an image of 4 GiB";
+    }
 }
 
 TEST(DlmcProgramTest, ADriveThatRejectsADownloadIsAFailure) {

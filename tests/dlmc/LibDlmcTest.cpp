@@ -96,6 +96,36 @@ TEST(LibDlmcTest, ImageFilesAreReadWholeOrNotAtAll) {
     }
 }
 
+// Past the largest image either download mode can carry (65,536 blocks in
+// segments) only the size is taken: such a file could fill the memory.
+TEST(LibDlmcTest, ImagesNoModeCanCarryAreSizedButNotRead) {
+    twtest::TempDir dir;
+    const struct Case {
+        uint32_t size;
+        bool read;
+    } cases[] = {{65536u * 512, true}, {65536u * 512 + 1, false}, {65537u * 512, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        // Sparse but for its last byte.
+        const std::string path = dir.file("fw.bin");
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(std::fseek(file, static_cast<long>(c.size) - 1, SEEK_SET), 0);
+        std::fputc('Z', file);
+        std::fclose(file);
+
+        bin_info info{};
+        std::strcpy(info.bin_path, path.c_str());
+        ASSERT_TRUE(get_bin_info(&info));
+        EXPECT_EQ(info.bin_size, c.size);
+        EXPECT_EQ(info.bin_data != nullptr, c.read);
+        if (c.read && info.bin_data != nullptr) {
+            EXPECT_EQ(info.bin_data[c.size - 1], 'Z');
+        }
+        std::free(info.bin_data);
+    }
+}
+
 TEST(LibDlmcTest, VersionAndBuildDate) {
     EXPECT_STREQ(get_lib_ver(), "V2.4.0");
     const char* date = get_build_date();

@@ -21,11 +21,15 @@ AtaReply Malformed(MicrocodeState& state, const std::string& why) {
     return AtaReply::Aborted(0x04, 0x51);
 }
 
-void WriteImage(const MicrocodeState& state) {
+// Only the accepted segment is written, so that a download costs its own
+// size rather than its square; a segment at offset 0 starts a new image.
+void WriteSegment(const MicrocodeState& state, uint32_t offset, const std::vector<uint8_t>& data) {
     if (state.imageOut.empty()) return;
-    FILE* file = std::fopen(state.imageOut.c_str(), "wb");
+    FILE* file = std::fopen(state.imageOut.c_str(), offset == 0 ? "wb" : "r+b");
     if (file == nullptr) return;
-    if (!state.image.empty()) std::fwrite(state.image.data(), 1, state.image.size(), file);
+    if (std::fseek(file, static_cast<long>(offset * kSector), SEEK_SET) == 0) {
+        std::fwrite(data.data(), 1, data.size(), file);
+    }
     std::fclose(file);
 }
 
@@ -73,7 +77,7 @@ AtaReply Download(MicrocodeState& state, const AtaRequest& request) {
     if (static_cast<int>(segment.offset) == state.rejectOffset) return AtaReply::Aborted(0x04, 0x51);
     state.image.insert(state.image.end(), request.dataOut.begin(), request.dataOut.end());
     state.segments.back().accepted = true;
-    WriteImage(state);
+    WriteSegment(state, segment.offset, request.dataOut);
     return AtaReply::Done();
 }
 
