@@ -18,6 +18,7 @@
 static_assert(sizeof(sg_io_hdr) == 88, "x86-64 SG_IO header");
 static_assert(offsetof(sg_io_hdr, sb_len_wr) == 67, "SG_IO header sense length written");
 static_assert(offsetof(sg_io_hdr, host_status) == 68, "SG_IO header host status");
+static_assert(offsetof(sg_io_hdr, resid) == 72, "SG_IO header residual count");
 
 namespace {
 
@@ -60,7 +61,9 @@ int send_scsi_cmd(int fd, scsi_cmd* cmd) {
     ata_regs regs{};
     sat_reply reply = judge_sat_reply(sense, delivered, hdr.host_status, hdr.driver_status, &regs);
     if (reply == SAT_REPLY_NO_REGISTERS) OS_LOG("SG_IO: bad/missing sense data !!");
-    if (reply == SAT_REPLY_OK) return 0;
+    // Data that did not all arrive is no reply, however clean the status.
+    bool cut_short = hdr.dxfer_direction == SG_DXFER_FROM_DEV && hdr.resid > 0;
+    if (reply == SAT_REPLY_OK && !cut_short) return 0;
     errno = EIO;
     return -1;
 }

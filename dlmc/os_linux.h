@@ -7,7 +7,8 @@
 #include "libdlmc.h"
 
 // 0 when the ioctl succeeded and the reply reports no transport or drive
-// error; otherwise -1 with errno set (EIO for an error the drive reported).
+// error; otherwise -1 with errno set (EIO for an error the drive reported,
+// and for a data-in reply that delivered less than asked).
 int send_scsi_cmd(int fd, scsi_cmd* cmd);
 
 // 0 when IDENTIFY DEVICE and SMART READ DATA both succeeded, -1 otherwise.

@@ -413,10 +413,14 @@ TEST(TarnwickRecordingTest, ImmediateCaptureFailures) {
         // A controller node answers the SMART / Health log but is no listed namespace: no identity to log.
         {"NVMe controller node", "/dev/nvme0", "", "[Error] Cannot read information from: /dev/nvme0\n", ""},
         {"full disk", "/dev/sdb", "trap '' XFSZ; ulimit -f 0", "Error: Write log failed\n", ""},
+        // Good status, no SMART data delivered: nothing to log.
+        {"SATA drive whose SMART data never comes", "/dev/sdc", "", "\n",
+         "[Error] Cannot read information from devices\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Machine machine(std::string("node /dev/sda sata abort=B0/D0\nnode /dev/sdb sata\n") + kMixedDrives);
+        Machine machine(std::string("node /dev/sda sata abort=B0/D0\nnode /dev/sdb sata\n") + kMixedDrives +
+                        "node /dev/sdc sata short_reply=B0/D0:0\n");
         twtest::WriteFile(machine.dir.file("log.txt"), "");
         const twtest::ProcessResult result = machine.run({"-ln", c.devices, "log.txt"}, c.wrapper);
         EXPECT_EQ(result.exitStatus, 1);

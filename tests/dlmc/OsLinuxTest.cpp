@@ -101,6 +101,19 @@ TEST_F(OsLinuxTest, FailedReadsAreReported) {
         {"smart aborted", [](sim::SatDrive& d) { d.abortCommand(0xB0); }, false, true, 256.060516f, ""},
         {"size unreadable", [](sim::SatDrive& d) { d.setBlockDevice(false); }, true, true, -1.0f,
          "[os_linux][get_capacity():#N] Err: Inappropriate ioctl for device \n"},
+        // A clean status over a data phase cut short: the missing bytes are no reply.
+        {"identify delivers nothing", [](sim::SatDrive& d) { d.cutReply(0xEC, -1, 0); }, false, false, 0.0f,
+         "[os_linux][get_devic_info():#N] Err: Input/output error \n"},
+        {"identify cut short", [](sim::SatDrive& d) { d.cutReply(0xEC, -1, 100); }, false, false, 0.0f,
+         "[os_linux][get_devic_info():#N] Err: Input/output error \n"},
+        {"smart delivers nothing", [](sim::SatDrive& d) { d.cutReply(0xB0, 0xD0, 0); }, false, true, 256.060516f, ""},
+        {"smart cut short", [](sim::SatDrive& d) { d.cutReply(0xB0, 0xD0, 100); }, false, true, 256.060516f, ""},
+        {"both delivered whole",
+         [](sim::SatDrive& d) {
+             d.cutReply(0xEC, -1, 512);
+             d.cutReply(0xB0, 0xD0, 512);
+         },
+         true, true, 256.060516f, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

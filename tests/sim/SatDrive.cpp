@@ -220,6 +220,16 @@ std::shared_ptr<Node> MakeFromParams(const std::string&, const Params& params) {
             drive->abortWithoutSense(command, static_cast<uint8_t>(feature));
         }
     }
+    if (params.count("short_reply")) {
+        for (const std::string& item : SplitList(params.at("short_reply"))) {
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos || !ParseOpcodeFeature(item.substr(0, colon), command, feature) ||
+                !ParseNumber(item.substr(colon + 1), 10, number)) {
+                return nullptr;
+            }
+            drive->cutReply(command, feature, static_cast<size_t>(number));
+        }
+    }
     return drive;
 }
 
@@ -502,6 +512,10 @@ void SatDrive::abortCommand(uint8_t command, uint8_t feature) { m_aborts.insert(
 
 void SatDrive::abortWithoutSense(uint8_t command, uint8_t feature) { m_senselessAborts.insert({command, feature}); }
 
+void SatDrive::cutReply(uint8_t command, int feature, size_t delivered) {
+    m_cutReplies[{command, feature}] = delivered;
+}
+
 void SatDrive::setSector(uint64_t lba, std::vector<uint8_t> bytes) {
     bytes.resize(kSector);
     m_sectors[lba] = std::move(bytes);
@@ -607,6 +621,9 @@ int SatDrive::sgIo(void* arg) {
     }
     if (CommandLogInMemory()) m_requests.push_back(request);
     AtaReply reply = answer(request);
+    auto cut = m_cutReplies.find({request.command, request.features & 0xFF});
+    if (cut == m_cutReplies.end()) cut = m_cutReplies.find({request.command, -1});
+    if (cut != m_cutReplies.end() && reply.dataIn.size() > cut->second) reply.dataIn.resize(cut->second);
     switch (reply.kind) {
         case AtaReply::Kind::IoctlError:
             errno = reply.errnoValue;

@@ -36,6 +36,8 @@
 //   sg=0          a node that is not SCSI generic: SG_IO fails with ENOTTY
 //   abort=EC,B0/D1,...    commands (opcode[/feature], hex) the drive aborts
 //   abort_nosense=B0/D0,...  commands aborted with CHECK CONDITION and no sense
+//   short_reply=B0/D0:0,EC:100,...  commands whose data phase delivers only
+//                 that many bytes (opcode[/feature]:bytes), the status still good
 //   open_error=N  open fails with errno N
 
 #include <cerrno>
@@ -185,6 +187,9 @@ public:
     // Abort this opcode with this feature the way a bridge that drops the
     // sense does: CHECK CONDITION, no sense bytes written, no data.
     void abortWithoutSense(uint8_t command, uint8_t feature);
+    // Deliver at most this many data bytes for this opcode (any feature when
+    // feature is -1), as a bridge may; the residual count tells the rest.
+    void cutReply(uint8_t command, int feature, size_t delivered);
     void setCapacityBytes(uint64_t bytes) { m_capacity = bytes; }
     void setBlockDevice(bool block) {
         m_block = block;
@@ -211,6 +216,7 @@ private:
     std::map<uint8_t, AtaHandler> m_handlers;
     std::set<std::pair<uint8_t, int>> m_aborts;  // (command, feature or -1 for any)
     std::set<std::pair<uint8_t, int>> m_senselessAborts;
+    std::map<std::pair<uint8_t, int>, size_t> m_cutReplies;  // (command, feature or -1) -> bytes delivered
     std::map<uint64_t, std::vector<uint8_t>> m_sectors;
     std::vector<AtaRequest> m_requests;
 };

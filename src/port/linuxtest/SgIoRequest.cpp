@@ -20,6 +20,7 @@ static_assert(offsetof(sg_io_hdr_t, masked_status) == 65, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, sb_len_wr) == 67, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, host_status) == 68, "sg_io_hdr layout");
 static_assert(offsetof(sg_io_hdr_t, driver_status) == 70, "sg_io_hdr layout");
+static_assert(offsetof(sg_io_hdr_t, resid) == 72, "sg_io_hdr layout");
 static_assert(SG_IO == cmdconst::kSgIoRequest, "SG_IO request number");
 static_assert(cmdconst::kSgCdbOffset + cmdconst::kSgCdbLength == cmdconst::kSgSenseOffset, "block layout");
 static_assert(cmdconst::kSgSenseOffset + cmdconst::kSgSenseLength == cmdconst::kSgCommandStructSize, "block layout");
@@ -67,6 +68,9 @@ eCommandError ErrorStatus(BaseCommand& command, SenseParser parser) {
     if (block == nullptr) return CMD_ERROR_UNKN;
     sg_io_hdr_t header;
     std::memcpy(&header, block, sizeof header);
+    // A data-in reply that left part of the data area unfilled delivered no
+    // whole reply, whatever its status says; the zeros would read as data.
+    if (header.dxfer_direction == SG_DXFER_FROM_DEV && header.resid > 0) return CMD_ERROR_UNKN;
     std::uint32_t written = header.sb_len_wr;
     if (written > cmdconst::kSgSenseLength) written = cmdconst::kSgSenseLength;
     if (written == 0) return header.status == 0 && header.masked_status == 0 ? CMD_ERROR_NONE : CMD_ERROR_UNKN;

@@ -29,7 +29,8 @@ using SenseParser = eCommandError (*)(const unsigned char* sense, std::uint32_t 
 // The drive's verdict after Execute: the parser reads only the sense bytes
 // the driver wrote (sb_len_wr). A SCSI status other than GOOD that comes
 // without any sense is an unknown error: the reply says the command failed
-// and carries nothing that says otherwise.
+// and carries nothing that says otherwise. So is a data-in command whose
+// driver reports a residual count: the reply fell short of the data asked for.
 eCommandError ErrorStatus(BaseCommand& command, SenseParser parser);
 
 }  // namespace SgIoRequest

@@ -53,6 +53,10 @@ TEST_F(ATACommandTest, HeaderAndBlockAsTheDriverSeesThem) {
     };
     m_drive->setHandler(0xE8, [](const sim::AtaRequest&) { return sim::AtaReply::Done(); });
     m_drive->setHandler(0xEF, [](const sim::AtaRequest&) { return sim::AtaReply::Done(); });
+    // Fills all the sectors asked for, so that the two-sector read arrives whole.
+    m_drive->setHandler(0xB0, [](const sim::AtaRequest& r) {
+        return sim::AtaReply::Data(std::vector<std::uint8_t>(r.count * kSectorSize, 0));
+    });
     for (const Case& c : cases) {
         ASSERT_TRUE(run(0, c.count, c.code)) << std::hex << c.code;
         EXPECT_EQ(last().dxferDirection, c.direction);
@@ -126,6 +130,8 @@ TEST_F(ATACommandTest, TransportFailuresFailTheCall) {
 TEST_F(ATACommandTest, ReplyShapesAndTheirVerdict) {
     const char* const kFixedAbort = "70 00 0B 00 00 00 00 0A 04 41 00 00 00 00 00 00 00 00";
     const char* const kCkCondClean = "72 01 00 1D 00 00 00 0E 09 0C 00 00 00 01 00 00 00 00 00 00 E0 50";
+    const std::uint32_t kIdentify = 0x250000EC;
+    const std::uint32_t kSmartReadData = 0x2500D0B0;
     struct Case {
         const char* what;
         std::uint8_t status, masked;
@@ -134,6 +140,8 @@ TEST_F(ATACommandTest, ReplyShapesAndTheirVerdict) {
         int written;        // sb_len_wr; -1: the bytes copied
         bool goesThrough;
         eCommandError verdict;
+        std::size_t delivered = kSectorSize;  // data bytes the reply fills; resid tells the rest
+        std::uint32_t code = kSmartReadData;
     };
     const Case cases[] = {
         {"GOOD, no sense", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_NONE},
@@ -152,13 +160,24 @@ TEST_F(ATACommandTest, ReplyShapesAndTheirVerdict) {
         {"more reported than the area holds", 0x02, 0x01, 0, 0x08, kCkCondClean, 200, true, CMD_ERROR_NONE},
         {"host status", 0x02, 0x01, 0x07, 0x08, kCkCondClean, -1, false, CMD_ERROR_NONE},
         {"driver time-out", 0x00, 0x00, 0, 0x06, "", -1, false, CMD_ERROR_NONE},
+        // A good status over a data phase cut short: what is missing is no reply.
+        {"GOOD, no SMART data", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_UNKN, 0},
+        {"GOOD, SMART data cut short", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_UNKN, 100},
+        {"clean CK_COND reply, no SMART data", 0x02, 0x01, 0, 0x08, kCkCondClean, -1, true, CMD_ERROR_UNKN, 0},
+        {"GOOD, no IDENTIFY data", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_UNKN, 0, kIdentify},
+        {"GOOD, IDENTIFY data cut short", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_UNKN, 100, kIdentify},
+        {"GOOD, whole IDENTIFY data", 0x00, 0x00, 0, 0, "", -1, true, CMD_ERROR_NONE, kSectorSize, kIdentify},
     };
     for (const Case& c : cases) {
         const sim::SgReplyShape shape = sim::ReplyShape(c.status, c.masked, c.host, c.driver, c.sense, c.written);
-        m_drive->setHandler(0xB0, [&shape](const sim::AtaRequest&) { return sim::AtaReply::Shaped(shape); });
-        // The identify bytes of the previous command must not survive as SMART data.
-        ASSERT_TRUE(run(0, 1, 0x250000EC)) << c.what;
-        ASSERT_EQ(run(0, 1, 0x2500D0B0), c.goesThrough) << c.what;
+        const std::vector<std::uint8_t> data(c.delivered, 0);
+        const sim::AtaHandler builtIn = [](const sim::AtaRequest&) { return sim::AtaReply::Pass(); };
+        m_drive->setHandler(0xEC, builtIn);
+        m_drive->setHandler(0xB0, builtIn);
+        m_drive->setHandler(c.code & 0xFF, [&](const sim::AtaRequest&) { return sim::AtaReply::Shaped(shape, data); });
+        // The bytes of the previous command must not survive as this command's reply.
+        ASSERT_TRUE(run(0, 1, c.code == kIdentify ? kSmartReadData : kIdentify)) << c.what;
+        ASSERT_EQ(run(0, 1, c.code), c.goesThrough) << c.what;
         if (!c.goesThrough) continue;
         EXPECT_EQ(m_command.getErrorStatus(), c.verdict) << c.what;
         EXPECT_EQ(std::vector<std::uint8_t>(m_command.getBufferPtr(), m_command.getBufferPtr() + kSectorSize),

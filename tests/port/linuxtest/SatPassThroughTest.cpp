@@ -204,8 +204,9 @@ TEST_F(SatPassThroughTest, FixtureKindSata) {
     EXPECT_TRUE(sg->model().usbBridge);
     EXPECT_FALSE(sg->model().downloadMode3);
     EXPECT_FALSE(sg->isBlockDevice());
-    for (const char* bad : {"node /dev/sdd sata preset=nosuch", "node /dev/sdd sata usb=2",
-                            "node /dev/sdd sata smart_ids=1,300", "node /dev/sdd sata wwn=xyz"}) {
+    for (const char* bad :
+         {"node /dev/sdd sata preset=nosuch", "node /dev/sdd sata usb=2", "node /dev/sdd sata smart_ids=1,300",
+          "node /dev/sdd sata wwn=xyz", "node /dev/sdd sata short_reply=B0/D0"}) {
         EXPECT_FALSE(sim::LoadFixture(bad, error)) << bad;
     }
 }
