@@ -15,6 +15,7 @@ constexpr uint32_t kIekey = 8;  // ignore-existing-key bit of the reservation co
 constexpr uint32_t kNsMgmtCreate = 0, kNsMgmtDelete = 1;
 constexpr uint32_t kNsAttach = 0, kNsDetach = 1;
 constexpr uint16_t kMaxControllers = sizeof(nvme_controller_list::identifier) / sizeof(uint16_t);
+constexpr uint16_t kMaxDsmRanges = 256;
 constexpr uint32_t kPropertyFourBytes = 0, kPropertyEightBytes = 1;
 
 uint64_t AddressOf(const void* buffer) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(buffer)); }
@@ -117,7 +118,8 @@ int nvme_write_uncorrectable(int fd, uint32_t nsid, uint64_t slba, uint16_t nlb)
 int nvme_flush(int fd, uint32_t nsid) { return Io(fd, nvme_cmd_flush, nsid, 0, 0, 0, 0, 0, 0, nullptr); }
 
 int nvme_dsm(int fd, uint32_t nsid, uint32_t cdw11, nvme_dsm_range* dsm, uint16_t nr_ranges) {
-    if (nr_ranges == 0) return Refuse();
+    // The 0-based range count is 8 bits wide.
+    if (nr_ranges == 0 || nr_ranges > kMaxDsmRanges) return Refuse();
     uint32_t length = static_cast<uint32_t>(nr_ranges) * static_cast<uint32_t>(sizeof *dsm);
     return Io(fd, nvme_cmd_dsm, nsid, static_cast<uint32_t>(nr_ranges) - 1, cdw11, 0, 0, 0, length, dsm);
 }
@@ -197,6 +199,8 @@ int nvme_get_feature(int fd, uint32_t nsid, uint8_t fid, uint8_t sel, uint32_t c
 
 int nvme_format(int fd, uint32_t nsid, uint8_t lbaf, uint8_t ses, uint8_t pi, uint8_t pil, uint8_t ms,
                 uint32_t timeout) {
+    // A value wider than its field would spill into the next one.
+    if (lbaf > 15 || ses > 7 || pi > 7 || pil > 1 || ms > 1) return Refuse();
     uint32_t cdw10 = static_cast<uint32_t>(ses) << 9 | static_cast<uint32_t>(pil) << 8 |
                      static_cast<uint32_t>(pi) << 5 | static_cast<uint32_t>(ms) << 4 | lbaf;
     return Admin(fd, nvme_admin_format_nvm, nsid, cdw10, 0, 0, 0, nullptr, timeout, nullptr);
@@ -267,6 +271,7 @@ int nvme_dir_recv(int fd, uint32_t nsid, uint16_t dspec, uint8_t dtype, uint8_t 
 
 int nvme_sanitize(int fd, uint8_t sanact, uint8_t ause, uint8_t owpass, uint8_t oipbp, uint8_t no_dealloc,
                   uint32_t ovrpat) {
+    if (sanact > 7 || ause > 1 || owpass > 15 || oipbp > 1 || no_dealloc > 1) return Refuse();
     uint32_t cdw10 = static_cast<uint32_t>(no_dealloc) << 9 | static_cast<uint32_t>(oipbp) << 8 |
                      static_cast<uint32_t>(owpass) << 4 | static_cast<uint32_t>(ause) << 3 | sanact;
     return Admin(fd, nvme_admin_sanitize_nvm, 0, cdw10, ovrpat, 0, 0, nullptr, 0, nullptr);

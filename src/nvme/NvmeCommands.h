@@ -7,8 +7,9 @@
 // NVMe status, or -1 with errno set. Nothing here prints, except the handle
 // check of the three controller requests.
 //
-// Counts that would wrap a dword count, or lists larger than their record,
-// are refused with -1 and EINVAL before anything is sent.
+// Counts that would wrap a dword count, lists larger than their record, and
+// values wider than the command field they go into are refused with -1 and
+// EINVAL before anything is sent.
 
 #include <cstdint>
 
@@ -23,7 +24,7 @@ int nvme_write_zeros(int fd, uint32_t nsid, uint64_t slba, uint16_t nlb, uint16_
                      uint16_t apptag, uint16_t appmask);
 int nvme_write_uncorrectable(int fd, uint32_t nsid, uint64_t slba, uint16_t nlb);
 int nvme_flush(int fd, uint32_t nsid);
-// dsm holds nr_ranges ranges; nr_ranges 0 is refused.
+// dsm holds nr_ranges ranges, 1 to 256.
 int nvme_dsm(int fd, uint32_t nsid, uint32_t cdw11, nvme_dsm_range* dsm, uint16_t nr_ranges);
 int nvme_resv_acquire(int fd, uint32_t nsid, uint8_t rtype, uint8_t racqa, bool iekey, uint64_t crkey, uint64_t nrkey);
 int nvme_resv_register(int fd, uint32_t nsid, uint8_t rrega, uint8_t cptpl, bool iekey, uint64_t crkey, uint64_t nrkey);
@@ -52,6 +53,7 @@ int nvme_set_feature(int fd, uint32_t nsid, uint8_t fid, uint32_t value, uint32_
                      void* data, uint32_t* result);
 int nvme_get_feature(int fd, uint32_t nsid, uint8_t fid, uint8_t sel, uint32_t cdw11, uint32_t data_len, void* data,
                      uint32_t* result);
+// lbaf 0 to 15, ses and pi 0 to 7, pil and ms 0 or 1.
 int nvme_format(int fd, uint32_t nsid, uint8_t lbaf, uint8_t ses, uint8_t pi, uint8_t pil, uint8_t ms,
                 uint32_t timeout);
 // result receives the new namespace ID.
@@ -73,6 +75,7 @@ int nvme_dir_send(int fd, uint32_t nsid, uint16_t dspec, uint8_t dtype, uint8_t 
                   void* data, uint32_t* result);
 int nvme_dir_recv(int fd, uint32_t nsid, uint16_t dspec, uint8_t dtype, uint8_t doper, uint32_t data_len, uint32_t dw12,
                   void* data, uint32_t* result);
+// sanact 0 to 7, owpass 0 to 15, ause, oipbp and no_dealloc 0 or 1.
 int nvme_sanitize(int fd, uint8_t sanact, uint8_t ause, uint8_t owpass, uint8_t oipbp, uint8_t no_dealloc,
                   uint32_t ovrpat);
 

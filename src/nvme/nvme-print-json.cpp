@@ -1,5 +1,6 @@
 #include "nvme/nvme-print-json.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr int kPowerStates = 32;  // descriptors an Identify Controller page holds
 constexpr int kLbaFormats = 16;   // formats an Identify Namespace page holds
+constexpr int kReservationHeaderFields = offsetof(nvme_reservation_status, resv10);
 
 // The field's characters up to the first NUL, at most size of them.
 std::string field_text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
@@ -239,19 +241,22 @@ void json_nvme_resv_report(const void* status, int bytes, uint32_t cdw11) {
     static_assert(sizeof(nvme_reservation_status) == sizeof(nvme_registered_ctrl), "header and entry sizes");
     static_assert(sizeof(nvme_reservation_status_ext) == sizeof(nvme_registered_ctrl_ext), "header and entry sizes");
     json_object* root = json_create_object();
-    // A report shorter than its header carries no header fields and no
-    // entries; the header fields sit at the same offsets in both forms.
+    // The header fields sit at the same offsets in both forms, all within the
+    // first 10 bytes; a report shorter than those carries none of them, and
+    // one shorter than its header no entries.
     int count = 0;
-    if (bytes >= size) {
-        nvme_reservation_status head;
-        std::memcpy(&head, data, sizeof head);
+    if (bytes >= kReservationHeaderFields) {
+        nvme_reservation_status head{};
+        std::memcpy(&head, data, kReservationHeaderFields);
         const int regctl = le16(head.regctl);
         json_object_add_value_int(root, "gen", head.gen);
         json_object_add_value_int(root, "rtype", head.rtype);
         json_object_add_value_int(root, "regctl", regctl);
         json_object_add_value_int(root, "ptpls", head.ptpls);
-        const int fit = (bytes - size) / size;
-        count = regctl < fit ? regctl : fit;
+        if (bytes >= size) {
+            const int fit = (bytes - size) / size;
+            count = regctl < fit ? regctl : fit;
+        }
     }
     json_array* list = json_create_array();
     json_object_add_value_array(root, extended ? "regctlext" : "regctls", list);

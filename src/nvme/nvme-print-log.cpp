@@ -1,5 +1,6 @@
 #include "nvme/nvme-print-log.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "nvme/nvme-names.h"
@@ -15,6 +16,7 @@ constexpr int kKelvinOffset = 273;
 constexpr int kSmartSensors = 8;
 constexpr int kFirmwareSlots = 7;
 constexpr int kOpcodes = 256;
+constexpr int kReservationHeaderFields = offsetof(nvme_reservation_status, resv10);
 constexpr const char* kErrorSeparator = ".................";
 
 uint16_t Le16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
@@ -238,11 +240,11 @@ void show_nvme_resv_report(const nvme_reservation_status* status, int bytes, uin
     const int header =
         static_cast<int>(extended ? sizeof(nvme_reservation_status_ext) : sizeof(nvme_reservation_status));
     std::fprintf(out, "\nNVME Reservation status:\n\n");
-    // The header fields sit at the same offsets in both forms; a shorter
-    // buffer shows none of them.
-    if (bytes >= header) {
-        nvme_reservation_status head;
-        std::memcpy(&head, data, sizeof head);
+    // The header fields sit at the same offsets in both forms, all within the
+    // first 10 bytes; a buffer shorter than those shows none of them.
+    if (bytes >= kReservationHeaderFields) {
+        nvme_reservation_status head{};
+        std::memcpy(&head, data, kReservationHeaderFields);
         const int regctl = Le16(head.regctl);
         std::fprintf(out, "gen       : %d\n", head.gen);
         std::fprintf(out, "rtype     : %d\n", head.rtype);

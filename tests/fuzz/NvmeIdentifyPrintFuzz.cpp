@@ -1,7 +1,8 @@
 // Arbitrary Identify Controller, Identify Namespace and namespace descriptor
 // pages, with arbitrary power state and LBA format counts, through the text
-// printers, and arbitrary bytes through the dump. Each page lies in its own
-// allocation of exactly its size, so that any read past it is caught.
+// printers, and arbitrary bytes through the dump, one of the four per input,
+// chosen by its first byte. Each page lies in its own allocation of exactly
+// its size, so that any read past it is caught.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -30,24 +31,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!sink) return 0;
     nvmetool::set_print_stream(sink);
     nvmetool::set_complaint_stream(sink);
-    if (size < 4) return 0;
+    if (size < 5) return 0;
+    const unsigned choice = data[0] % 4;
+    ++data;
+    --size;
     const unsigned mode = data[0];
 
-    auto ctrl = std::make_unique<nvme_id_ctrl>();
-    Fill(ctrl.get(), sizeof *ctrl, data, size, 4);
-    ctrl->npss = data[1];
-    nvmetool::__show_nvme_id_ctrl(ctrl.get(), mode, (mode & 0x10) ? ShowVendorArea : nullptr);
-
-    auto ns = std::make_unique<nvme_id_ns>();
-    Fill(ns.get(), sizeof *ns, data, size, 4);
-    ns->nlbaf = data[2];
-    nvmetool::show_nvme_id_ns(ns.get(), mode);
-
-    std::vector<uint8_t> descriptors(4096);
-    Fill(descriptors.data(), descriptors.size(), data, size, 4);
-    nvmetool::show_nvme_id_ns_descs(descriptors.data());
-
-    std::vector<uint8_t> bytes(data + 4, data + size);
-    nvmetool::d(bytes.data(), static_cast<int>(bytes.size()), 1 + data[3] % 32, 1 + data[3] / 32);
+    if (choice == 0) {
+        auto ctrl = std::make_unique<nvme_id_ctrl>();
+        Fill(ctrl.get(), sizeof *ctrl, data, size, 4);
+        ctrl->npss = data[1];
+        nvmetool::__show_nvme_id_ctrl(ctrl.get(), mode, (mode & 0x10) ? ShowVendorArea : nullptr);
+    } else if (choice == 1) {
+        auto ns = std::make_unique<nvme_id_ns>();
+        Fill(ns.get(), sizeof *ns, data, size, 4);
+        ns->nlbaf = data[2];
+        nvmetool::show_nvme_id_ns(ns.get(), mode);
+    } else if (choice == 2) {
+        std::vector<uint8_t> descriptors(4096);
+        Fill(descriptors.data(), descriptors.size(), data, size, 4);
+        nvmetool::show_nvme_id_ns_descs(descriptors.data());
+    } else {
+        std::vector<uint8_t> bytes(data + 4, data + size);
+        nvmetool::d(bytes.data(), static_cast<int>(bytes.size()), 1 + data[3] % 32, 1 + data[3] / 32);
+    }
     return 0;
 }

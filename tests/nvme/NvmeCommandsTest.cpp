@@ -66,6 +66,7 @@ TEST_F(NvmeCommandsTest, EachWrapperSendsItsCommand) {
     static const uint32_t attrs[] = {0x01, 0x02};
     static const uint32_t lengths[] = {8, 16};
     static const uint64_t starts[] = {4, 0x20};
+    static nvme_dsm_range manyRanges[256];
     struct Case {
         const char* name;
         std::function<int(int)> call;
@@ -96,6 +97,8 @@ TEST_F(NvmeCommandsTest, EachWrapperSendsItsCommand) {
          "01000000080000000400000000000000"
          "02000000100000002000000000000000",
          0},
+        {"dataset management of 256 ranges", [](int fd) { return nvme_dsm(fd, 1, 0x04, manyRanges, 256); }, "NVME_IO",
+         0x09, 1, 255, 4, 0, 0, 0, 0, 4096, 0, "", 0},
         {"reservation acquire",
          [](int fd) { return nvme_resv_acquire(fd, 1, 2, 1, true, 0x0102030405060708ULL, 0x1112131415161718ULL); },
          "NVME_IO", 0x11, 1, 0x0209, 0, 0, 0, 0, 0, 16, 0,
@@ -124,6 +127,8 @@ TEST_F(NvmeCommandsTest, EachWrapperSendsItsCommand) {
          0, 0, 0, 0, 600000, "", sim::kNvmeInvalidOpcode},
         {"format every field", [](int fd) { return nvme_format(fd, 0xFFFFFFFF, 2, 2, 3, 1, 1, 0); }, "NVME_ADMIN", 0x80,
          0xFFFFFFFF, 0x572, 0, 0, 0, 0, 0, 0, 0, "", sim::kNvmeInvalidOpcode},
+        {"format, the widest value of each field", [](int fd) { return nvme_format(fd, 1, 15, 7, 7, 1, 1, 0); },
+         "NVME_ADMIN", 0x80, 1, 0xFFF, 0, 0, 0, 0, 0, 0, 0, "", sim::kNvmeInvalidOpcode},
         {"namespace create", [](int fd) { return nvme_ns_create(fd, 0x1000, 0x800, 4, 1, 1, nullptr); }, "NVME_ADMIN",
          0x0D, 0, 0, 0, 0, 0, 0, 0, 4096, 0,
          "0010000000000000"
@@ -159,6 +164,8 @@ TEST_F(NvmeCommandsTest, EachWrapperSendsItsCommand) {
          "NVME_ADMIN", 0x1A, 1, 1023, 0xFFFF0001, 0x1000, 0, 0, 0, 4096, 0, "", sim::kNvmeInvalidOpcode},
         {"sanitize", [](int fd) { return nvme_sanitize(fd, 3, 1, 5, 1, 1, 0xDEADBEEF); }, "NVME_ADMIN", 0x84, 0, 0x35B,
          0xDEADBEEF, 0, 0, 0, 0, 0, 0, "", sim::kNvmeInvalidOpcode},
+        {"sanitize, the widest value of each field", [](int fd) { return nvme_sanitize(fd, 7, 1, 15, 1, 1, 0); },
+         "NVME_ADMIN", 0x84, 0, 0x3FF, 0, 0, 0, 0, 0, 0, 0, "", sim::kNvmeInvalidOpcode},
         {"property set, 4 bytes", [](int fd) { return nvme_set_property(fd, 0x14, 0x460001); }, "NVME_ADMIN", 0x7F, 0,
          0, 0x14, 0x460001, 0, 0, 0, 0, 0, "", 0},
         {"property set, 8 bytes, value widened with its sign", [](int fd) { return nvme_set_property(fd, 0x28, -2); },
@@ -249,6 +256,7 @@ TEST_F(NvmeCommandsTest, ReadWriteAndCompareGoThroughTheUserIoRecord) {
 TEST_F(NvmeCommandsTest, CountsThatWouldWrapAreRefusedBeforeSending) {
     static uint8_t buffer[16];
     static uint16_t controllers[2048];
+    static nvme_dsm_range ranges[257];
     nvme_dsm_range range = {};
     struct Case {
         const char* name;
@@ -262,6 +270,18 @@ TEST_F(NvmeCommandsTest, CountsThatWouldWrapAreRefusedBeforeSending) {
         {"firmware of 6 bytes", [](int fd) { return nvme_fw_download(fd, 0, 6, buffer); }},
         {"directive send of 1 byte", [](int fd) { return nvme_dir_send(fd, 1, 0, 0, 1, 1, 0, buffer, nullptr); }},
         {"directive receive of 3 bytes", [](int fd) { return nvme_dir_recv(fd, 1, 0, 0, 1, 3, 0, buffer, nullptr); }},
+        // Values too wide for their fields would spill into the next one.
+        {"257 ranges", [](int fd) { return nvme_dsm(fd, 1, 0x04, ranges, 257); }},
+        {"format lbaf 16", [](int fd) { return nvme_format(fd, 1, 16, 0, 0, 0, 0, 0); }},
+        {"format ses 8", [](int fd) { return nvme_format(fd, 1, 0, 8, 0, 0, 0, 0); }},
+        {"format pi 8", [](int fd) { return nvme_format(fd, 1, 0, 0, 8, 0, 0, 0); }},
+        {"format pil 2", [](int fd) { return nvme_format(fd, 1, 0, 0, 0, 2, 0, 0); }},
+        {"format ms 2", [](int fd) { return nvme_format(fd, 1, 0, 0, 0, 0, 2, 0); }},
+        {"sanitize sanact 8", [](int fd) { return nvme_sanitize(fd, 8, 0, 0, 0, 0, 0); }},
+        {"sanitize ause 2", [](int fd) { return nvme_sanitize(fd, 1, 2, 0, 0, 0, 0); }},
+        {"sanitize owpass 16", [](int fd) { return nvme_sanitize(fd, 3, 0, 16, 0, 0, 0); }},
+        {"sanitize oipbp 2", [](int fd) { return nvme_sanitize(fd, 3, 0, 1, 2, 0, 0); }},
+        {"sanitize no_dealloc 2", [](int fd) { return nvme_sanitize(fd, 1, 0, 0, 0, 2, 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

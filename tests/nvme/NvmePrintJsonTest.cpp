@@ -302,8 +302,10 @@ TEST(NvmeJsonResvReport, EntriesBoundedByTheCountAndTheBytes) {
         uint16_t regctl;
         size_t entries;  // expected
     } cases[] = {
-        {0, 24 + 3 * 24, 3, 3}, {0, 24 + 3 * 24, 2, 2},  {0, 24 + 2 * 24 + 23, 3, 2}, {0, 24, 5, 0},
-        {1, 64 + 2 * 64, 2, 2}, {1, 64 + 64, 0x0102, 1}, {3, 64 + 63, 1, 0},
+        {0, 24 + 3 * 24, 3, 3}, {0, 24 + 3 * 24, 2, 2}, {0, 24 + 2 * 24 + 23, 3, 2},
+        {0, 24, 5, 0},          {1, 64 + 2 * 64, 2, 2}, {1, 64 + 64, 0x0102, 1},
+        {3, 64 + 63, 1, 0},     {0, 23, 5, 0},          {0, 10, 5, 0},
+        {1, 63, 5, 0},          {1, 10, 5, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.cdw11) + " " + std::to_string(c.bytes));
@@ -334,15 +336,15 @@ TEST(NvmeJsonResvReport, EntriesBoundedByTheCountAndTheBytes) {
 }
 
 // Only the header pairs go; the entry array stays, empty.
-TEST(NvmeJsonResvReport, AReportShorterThanItsHeaderHasNoHeaderPairs) {
+TEST(NvmeJsonResvReport, AReportShorterThanItsHeaderFieldsHasNoHeaderPairs) {
     uint8_t data[63];
     fill(data, sizeof data, 5);
     const struct {
         uint32_t cdw11;
         int bytes;
         const char* text;
-    } cases[] = {{0, 23, "{\n  \"regctls\" : [\n\n  ]\n}\n"},
-                 {1, 63, "{\n  \"regctlext\" : [\n\n  ]\n}\n"},
+    } cases[] = {{0, 9, "{\n  \"regctls\" : [\n\n  ]\n}\n"},
+                 {1, 9, "{\n  \"regctlext\" : [\n\n  ]\n}\n"},
                  {0, -24, "{\n  \"regctls\" : [\n\n  ]\n}\n"},
                  {0, INT_MIN, "{\n  \"regctls\" : [\n\n  ]\n}\n"}};
     for (const auto& c : cases) {

@@ -344,11 +344,12 @@ TEST_F(NvmePrintLogTest, ReservationReportNeverReadsPastTheLengthGiven) {
     } cases[] = {
         {72, false, 5, true, 2},       {95, false, 5, true, 2},      {96, false, 5, true, 3},
         {96, false, 1, true, 1},       {24, false, 5, true, 0},      {47, false, 5, true, 0},
-        {23, false, 5, false, 0},      {1, false, 5, false, 0},      {0, false, 5, false, 0},
+        {23, false, 5, true, 0},       {1, false, 5, false, 0},      {0, false, 5, false, 0},
         {-1, false, 5, false, 0},      {-48, false, 5, false, 0},    {64, true, 5, true, 0},
-        {63, true, 5, false, 0},       {24, true, 5, false, 0},      {200, true, 5, true, 2},
+        {63, true, 5, true, 0},        {24, true, 5, true, 0},       {200, true, 5, true, 2},
         {200, true, 0, true, 0},       {-128, true, 9, false, 0},    {4096, false, 65535, true, 169},
-        {INT_MIN, false, 5, false, 0}, {INT_MIN, true, 5, false, 0},
+        {INT_MIN, false, 5, false, 0}, {INT_MIN, true, 5, false, 0}, {10, false, 5, true, 0},
+        {9, false, 5, false, 0},       {10, true, 5, true, 0},       {9, true, 5, false, 0},
     };
     for (const Case& c : cases) {
         auto data = ReservationData(c.bytes, c.extended, c.regctl);
@@ -360,7 +361,10 @@ TEST_F(NvmePrintLogTest, ReservationReportNeverReadsPastTheLengthGiven) {
             EXPECT_EQ(text, "\nNVME Reservation status:\n\n\n");
             continue;
         }
-        EXPECT_EQ(text.rfind("\nNVME Reservation status:\n\ngen       : 16909060\n", 0), 0u);
+        EXPECT_EQ(text.rfind("\nNVME Reservation status:\n\ngen       : 16909060\nrtype     : 2\nregctl    : " +
+                                 std::to_string(c.regctl) + "\nptpls     : 1\n",
+                             0),
+                  0u);
         EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
         EXPECT_EQ(CountOf(text, "gen       : "), c.header ? 1 : 0);
         EXPECT_EQ(CountOf(text, "ptpls     : "), c.header ? 1 : 0);
