@@ -44,8 +44,9 @@ const std::string& ElementOrEmpty(const std::vector<std::string>& list, std::siz
     return i < list.size() ? list[i] : kEmpty;
 }
 
-// A drive-supplied text inside a capture line: a field separator or a control
-// byte would shift the later fields or start a line of its own.
+// A drive-supplied text or a configured path inside a capture line: a field
+// separator or a control byte would shift the later fields or start a line of
+// its own.
 std::string FieldText(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
@@ -146,8 +147,8 @@ std::string ToString(const sSmartInfo& smart) {
 
 std::string ToString(const sIdentifyInfo& info) {
     std::ostringstream out;
-    out << info.name << ';' << FieldText(info.model) << ';' << FieldText(info.serial) << ';' << FieldText(info.version)
-        << ';' << info.userCap << ';';
+    out << FieldText(info.name) << ';' << FieldText(info.model) << ';' << FieldText(info.serial) << ';'
+        << FieldText(info.version) << ';' << info.userCap << ';';
     return out.str();
 }
 
@@ -169,8 +170,8 @@ std::string ToString(const NvmeDevice& device, bool now) {
     const smart_log_t& log = device.smartLog;
     std::ostringstream out;
     out << std::fixed << std::setprecision(0);
-    out << Tag(now) << ';' << FieldText(id.serial) << ';' << device.time << ';' << id.node << ';' << FieldText(id.model)
-        << ';' << FieldText(id.firmware) << ';';
+    out << Tag(now) << ';' << FieldText(id.serial) << ';' << device.time << ';' << FieldText(id.node) << ';'
+        << FieldText(id.model) << ';' << FieldText(id.firmware) << ';';
     Pair(out, "Capacity", id.capacity / 1e9);
     Pair(out, "Critical_Warning", static_cast<unsigned>(log.critical_warning));
     Pair(out, "Temperature", ReadLe16Field(log.temperature) - kKelvinOffset);
@@ -210,7 +211,7 @@ std::string ToString(const NvmeDevice& device, bool now) {
 
 std::string ToString(const sRawDriveInfo& raw) {
     std::ostringstream out;
-    out << raw.captureTime << ';' << raw.source << ";\n";
+    out << raw.captureTime << ';' << FieldText(raw.source) << ";\n";
     for (const unsigned char* sector : {raw.identify, raw.smartData, raw.smartThreshold}) {
         out << HexFormatter::ToHexString(sector, kRawSectorSize) << '\n';
     }

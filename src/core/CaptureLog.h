@@ -15,8 +15,9 @@ constexpr unsigned int kLogOpenRetryMilliseconds = 100;
 
 // Text forms. Capture lines use "logNow" as their tag when `now` is set. In
 // a capture line a ';' or a control byte of a drive-supplied text (serial
-// number, model, firmware revision) is written as '_'; the header escapes
-// what JSON requires in every value. Other texts come out as they are.
+// number, model, firmware revision) or of the device path is written as '_',
+// and so is one in the path of a raw block; the header escapes what JSON
+// requires in every value. Other texts come out as they are.
 std::string ToString(const sSmartInfo& smart);
 std::string ToString(const sIdentifyInfo& info);
 std::string ToString(const sDriveInfo& drive, bool now);

@@ -474,23 +474,33 @@ TEST(CaptureLogText, OutsideTextsKeepTheStructure) {
         std::string::npos)
         << json;
 
+    // A configured path is cut at its NUL when opened; the line shows it whole but tame.
+    const std::string path = std::string("/dev/sda\0\x01X\n;", 13);
     sDriveInfo drive = SampleDrive();
+    drive.identify.name = path;
     drive.identify.model = nasty;
     drive.identify.serial = "S;1\r\n";
     drive.identify.version = "F\x1f;";
     const std::string ata = ToString(drive, false);
     EXPECT_EQ(Count(ata, ';'), 8u + 7u * 2u) << ata;
     EXPECT_EQ(ata.find('\n'), std::string::npos);
-    EXPECT_EQ(ata.rfind("log;S_1__;1700000000;/dev/sda;Q\"B\\S_N_E_nd;S_1__;F__;59.6263;9;", 0), 0u) << ata;
+    EXPECT_EQ(ata.rfind("log;S_1__;1700000000;/dev/sda__X__;Q\"B\\S_N_E_nd;S_1__;F__;59.6263;9;", 0), 0u) << ata;
 
     NvmeDevice nvme = SampleNvme();
+    nvme.identity.node = std::string("/dev/nvme0n1\0\n;", 15);
     nvme.identity.model = nasty;
     nvme.identity.serial = "N;\n";
     nvme.identity.firmware = ";";
     const std::string nvmeLine = ToString(nvme, false);
     EXPECT_EQ(Count(nvmeLine, ';'), 68u);
     EXPECT_EQ(Count(nvmeLine, '\n'), 1u);
-    EXPECT_EQ(nvmeLine.rfind("log;N__;4000000000;/dev/nvme0n1;Q\"B\\S_N_E_nd;_;Capacity;", 0), 0u) << nvmeLine;
+    EXPECT_EQ(nvmeLine.rfind("log;N__;4000000000;/dev/nvme0n1___;Q\"B\\S_N_E_nd;_;Capacity;", 0), 0u) << nvmeLine;
+
+    sRawDriveInfo raw = SampleRaw("", 0);
+    raw.source = path;
+    const std::string block = ToString(raw);
+    EXPECT_EQ(block.substr(0, block.find('\n') + 1), "1700000001;/dev/sda__X__;\n");
+    EXPECT_EQ(Lines(block).size(), 52u);
 }
 
 // One append over the states a log file can be in. Each case runs in a child,
