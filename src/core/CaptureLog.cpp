@@ -78,6 +78,22 @@ std::string JsonText(const std::string& text) {
 
 enum class eAppendResult : std::uint8_t { Written, OpenFailed, WriteFailed };
 
+// The capture log lives where the user points it; the history export goes to
+// a file of a predictable name in the working folder, where a planted link
+// would send it anywhere and a planted FIFO would hold it for ever.
+enum class eLogTarget : std::uint8_t { AnyFile, RegularFileOnly };
+
+int OpenForAppend(const std::string& path, eLogTarget target) {
+    if (target == eLogTarget::AnyFile) return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Whether the last byte of the regular file open on fd (size bytes) is a line
 // break. The log is opened write-only, so the byte is read through a second,
 // read-only descriptor of the same file; when that cannot be had the file is
@@ -97,10 +113,11 @@ bool EndsWithLineBreak(int fd, off_t size) {
 // start on an unterminated last line gets a line break first. A short write
 // is taken back when nothing else was appended meanwhile, and is never
 // repeated: a repeated write could add the text twice.
-eAppendResult AppendText(const std::string& path, const std::string& text, int attempts) {
+eAppendResult AppendText(const std::string& path, const std::string& text, int attempts,
+                         eLogTarget target = eLogTarget::AnyFile) {
     int fd = -1;
     for (int attempt = 1;; ++attempt) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        fd = OpenForAppend(path, target);
         if (fd >= 0) break;
         if (attempt >= attempts) return eAppendResult::OpenFailed;
         SystemUtil::SystemSleepMillisecond(kLogOpenRetryMilliseconds);
@@ -247,6 +264,11 @@ std::string ToString(const sHeaderLogData& header) {
 
 bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now) {
     return ReportAppend(AppendText(path, ToString(drives, now), kLogOpenAttempts), now);
+}
+
+bool AppendHistoryExport(const std::list<sDriveInfo>& drives, const std::string& path) {
+    return ReportAppend(AppendText(path, ToString(drives, false), kLogOpenAttempts, eLogTarget::RegularFileOnly),
+                        false);
 }
 
 bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now) {

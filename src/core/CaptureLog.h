@@ -36,6 +36,10 @@ std::string ToString(const sHeaderLogData& header);
 bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now);
 bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now);
 bool AppendHistory(const std::list<sRawDriveInfo>& raws, const std::string& path);
+// The history export: capture lines with the "log" tag into a regular file
+// only; a symbolic link or anything but a regular file is refused like a file
+// that does not open.
+bool AppendHistoryExport(const std::list<sDriveInfo>& drives, const std::string& path);
 // The capture lines of several drives (the texts of ToString), as one call.
 bool AppendCaptureLines(const std::string& lines, const std::string& path, bool now);
 // One attempt, silent.
