@@ -1,9 +1,11 @@
 #include "core/CaptureLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,10 +115,19 @@ bool EndsWithLineBreak(int fd, off_t size) {
 // start on an unterminated last line gets a line break first. A short write
 // is taken back when nothing else was appended meanwhile, and is never
 // repeated: a repeated write could add the text twice.
+//
+// The last-byte check, the write and its undo run under an exclusive lock of
+// the file, so that no appender sees another's append half done and adds an
+// empty line. The lock is tried on the retry schedule of the open, the open's
+// attempts counting among the kLogOpenAttempts (a single-attempt open too, so
+// that the header also waits its turn); a lock that stays taken, or a file
+// system without locks, gets an unlocked append, so that a reader of the log
+// cannot stop a recording.
 eAppendResult AppendText(const std::string& path, const std::string& text, int attempts,
                          eLogTarget target = eLogTarget::AnyFile) {
     int fd = -1;
-    for (int attempt = 1;; ++attempt) {
+    int attempt = 1;
+    for (;; ++attempt) {
         fd = OpenForAppend(path, target);
         if (fd >= 0) break;
         if (attempt >= attempts) return eAppendResult::OpenFailed;
@@ -124,6 +135,10 @@ eAppendResult AppendText(const std::string& path, const std::string& text, int a
     }
     bool written = true;
     if (!text.empty()) {
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && attempt < kLogOpenAttempts) {
+            ++attempt;
+            SystemUtil::SystemSleepMillisecond(kLogOpenRetryMilliseconds);
+        }
         struct stat before {};
         const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
         std::string out;
@@ -136,7 +151,7 @@ eAppendResult AppendText(const std::string& path, const std::string& text, int a
             (void)!::ftruncate(fd, before.st_size);
         }
     }
-    if (::close(fd) != 0) written = false;
+    if (::close(fd) != 0) written = false;  // the lock goes with the descriptor
     return written ? eAppendResult::Written : eAppendResult::WriteFailed;
 }
 

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -373,6 +375,67 @@ TEST_F(CaptureLogAppend, HeaderIsOneSilentAttempt) {
     EXPECT_FALSE(AppendHeader(header, "/dev/full"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(sim::VirtualMicrosSlept(), 0);
+    sim::UseRealClock();
+}
+
+// Appenders lock the log for the last-byte check and the write. The test holds
+// the lock from a descriptor of its own and lets it go after some of the
+// appender's waits; once the attempts are used up the append goes out
+// unlocked, so that a reader holding the lock cannot stop a recording.
+TEST_F(CaptureLogAppend, WaitsForTheLockWithinItsAttempts) {
+    const std::list<sDriveInfo> drives = {SampleDrive()};
+    sHeaderLogData header;
+    header.testName = "T";
+    constexpr int kNotHeld = -1;
+    constexpr int kHeldThroughout = 100;
+    struct Case {
+        const char* what;
+        bool isHeader;
+        int releaseAfter;  // the appender's waits before the test lets the lock go
+        int waits;
+        bool lockedAtWrite;  // someone (the appender, unless the test still does) holds the lock at the write
+    };
+    const Case cases[] = {
+        {"not held", false, kNotHeld, 0, true},
+        {"released after three waits", false, 3, 3, true},
+        {"released after the last wait", false, 9, 9, true},
+        {"held throughout", false, kHeldThroughout, 9, true},
+        // One attempt to open, but the same turns for the lock.
+        {"header, not held", true, kNotHeld, 0, true},
+        {"header, released after three waits", true, 3, 3, true},
+        {"header, held throughout", true, kHeldThroughout, 9, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = m_dir.file("capture.log");
+        twtest::WriteFile(path, "old\n");
+        const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        if (c.releaseAfter != kNotHeld) {
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << c.what;
+        }
+        sim::UseVirtualClock(1000);
+        int waits = 0;
+        sim::AfterEachVirtualSleep([&] {
+            if (++waits == c.releaseAfter) flock(holder, LOCK_UN);
+        });
+        bool lockedAtWrite = false;
+        sim::WatchWrites(path, [&] {
+            const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            lockedAtWrite = flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            close(probe);
+        });
+        testing::internal::CaptureStdout();
+        const bool ok = c.isHeader ? AppendHeader(header, path) : AppendHistory(drives, path, false);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        sim::StopWatchingWrites();
+        sim::AfterEachVirtualSleep(nullptr);
+        close(holder);
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(waits, c.waits) << c.what;
+        EXPECT_EQ(lockedAtWrite, c.lockedAtWrite) << c.what;
+        EXPECT_EQ(twtest::ReadFile(path), "old\n" + (c.isHeader ? ToString(header) : ToString(drives, false)))
+            << c.what;
+    }
     sim::UseRealClock();
 }
 
