@@ -204,7 +204,7 @@ void Tarnwick::saveQuillarPrimeLog(const std::string& device) {
     localtime_r(&now, &local);
     const std::string name = PrimeLogFileName(local);
     std::cout << "Orlasc Prime log is saved to file " << name << std::flush;
-    const bool saved = AppendHistory(history, name, false);
+    const bool saved = AppendHistoryExport(history, name);
     std::cout << (saved ? " successfully" : " fail") << "\n\n" << std::flush;
 }
 

@@ -1,9 +1,11 @@
 #include "core/CaptureLog.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,8 +46,9 @@ const std::string& ElementOrEmpty(const std::vector<std::string>& list, std::siz
     return i < list.size() ? list[i] : kEmpty;
 }
 
-// A drive-supplied text inside a capture line: a field separator or a control
-// byte would shift the later fields or start a line of its own.
+// A drive-supplied text or a configured path inside a capture line: a field
+// separator or a control byte would shift the later fields or start a line of
+// its own.
 std::string FieldText(const std::string& text) {
     std::string out = text;
     for (char& c : out) {
@@ -77,6 +80,22 @@ std::string JsonText(const std::string& text) {
 
 enum class eAppendResult : std::uint8_t { Written, OpenFailed, WriteFailed };
 
+// The capture log lives where the user points it; the history export goes to
+// a file of a predictable name in the working folder, where a planted link
+// would send it anywhere and a planted FIFO would hold it for ever.
+enum class eLogTarget : std::uint8_t { AnyFile, RegularFileOnly };
+
+int OpenForAppend(const std::string& path, eLogTarget target) {
+    if (target == eLogTarget::AnyFile) return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Whether the last byte of the regular file open on fd (size bytes) is a line
 // break. The log is opened write-only, so the byte is read through a second,
 // read-only descriptor of the same file; when that cannot be had the file is
@@ -96,16 +115,30 @@ bool EndsWithLineBreak(int fd, off_t size) {
 // start on an unterminated last line gets a line break first. A short write
 // is taken back when nothing else was appended meanwhile, and is never
 // repeated: a repeated write could add the text twice.
-eAppendResult AppendText(const std::string& path, const std::string& text, int attempts) {
+//
+// The last-byte check, the write and its undo run under an exclusive lock of
+// the file, so that no appender sees another's append half done and adds an
+// empty line. The lock is tried on the retry schedule of the open, the open's
+// attempts counting among the kLogOpenAttempts (a single-attempt open too, so
+// that the header also waits its turn); a lock that stays taken, or a file
+// system without locks, gets an unlocked append, so that a reader of the log
+// cannot stop a recording.
+eAppendResult AppendText(const std::string& path, const std::string& text, int attempts,
+                         eLogTarget target = eLogTarget::AnyFile) {
     int fd = -1;
-    for (int attempt = 1;; ++attempt) {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    int attempt = 1;
+    for (;; ++attempt) {
+        fd = OpenForAppend(path, target);
         if (fd >= 0) break;
         if (attempt >= attempts) return eAppendResult::OpenFailed;
         SystemUtil::SystemSleepMillisecond(kLogOpenRetryMilliseconds);
     }
     bool written = true;
     if (!text.empty()) {
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK && attempt < kLogOpenAttempts) {
+            ++attempt;
+            SystemUtil::SystemSleepMillisecond(kLogOpenRetryMilliseconds);
+        }
         struct stat before {};
         const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
         std::string out;
@@ -118,7 +151,7 @@ eAppendResult AppendText(const std::string& path, const std::string& text, int a
             (void)!::ftruncate(fd, before.st_size);
         }
     }
-    if (::close(fd) != 0) written = false;
+    if (::close(fd) != 0) written = false;  // the lock goes with the descriptor
     return written ? eAppendResult::Written : eAppendResult::WriteFailed;
 }
 
@@ -146,8 +179,8 @@ std::string ToString(const sSmartInfo& smart) {
 
 std::string ToString(const sIdentifyInfo& info) {
     std::ostringstream out;
-    out << info.name << ';' << FieldText(info.model) << ';' << FieldText(info.serial) << ';' << FieldText(info.version)
-        << ';' << info.userCap << ';';
+    out << FieldText(info.name) << ';' << FieldText(info.model) << ';' << FieldText(info.serial) << ';'
+        << FieldText(info.version) << ';' << info.userCap << ';';
     return out.str();
 }
 
@@ -169,8 +202,8 @@ std::string ToString(const NvmeDevice& device, bool now) {
     const smart_log_t& log = device.smartLog;
     std::ostringstream out;
     out << std::fixed << std::setprecision(0);
-    out << Tag(now) << ';' << FieldText(id.serial) << ';' << device.time << ';' << id.node << ';' << FieldText(id.model)
-        << ';' << FieldText(id.firmware) << ';';
+    out << Tag(now) << ';' << FieldText(id.serial) << ';' << device.time << ';' << FieldText(id.node) << ';'
+        << FieldText(id.model) << ';' << FieldText(id.firmware) << ';';
     Pair(out, "Capacity", id.capacity / 1e9);
     Pair(out, "Critical_Warning", static_cast<unsigned>(log.critical_warning));
     Pair(out, "Temperature", ReadLe16Field(log.temperature) - kKelvinOffset);
@@ -210,7 +243,7 @@ std::string ToString(const NvmeDevice& device, bool now) {
 
 std::string ToString(const sRawDriveInfo& raw) {
     std::ostringstream out;
-    out << raw.captureTime << ';' << raw.source << ";\n";
+    out << raw.captureTime << ';' << FieldText(raw.source) << ";\n";
     for (const unsigned char* sector : {raw.identify, raw.smartData, raw.smartThreshold}) {
         out << HexFormatter::ToHexString(sector, kRawSectorSize) << '\n';
     }
@@ -246,6 +279,11 @@ std::string ToString(const sHeaderLogData& header) {
 
 bool AppendHistory(const std::list<sDriveInfo>& drives, const std::string& path, bool now) {
     return ReportAppend(AppendText(path, ToString(drives, now), kLogOpenAttempts), now);
+}
+
+bool AppendHistoryExport(const std::list<sDriveInfo>& drives, const std::string& path) {
+    return ReportAppend(AppendText(path, ToString(drives, false), kLogOpenAttempts, eLogTarget::RegularFileOnly),
+                        false);
 }
 
 bool AppendHistory(const NvmeDevice& device, const std::string& path, bool now) {

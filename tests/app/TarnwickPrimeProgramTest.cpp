@@ -1,10 +1,13 @@
 // The maker's drive features as a user runs them: the built program against
 // fixture drives, the files it leaves in its working directory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -118,6 +121,50 @@ TEST(TarnwickPrimeProgramTest, HistoryExportAppendsCaptureLines) {
             reads.push_back(cdb.substr(12, 2) + cdb.substr(26, 2));
     }
     EXPECT_EQ(reads, (std::vector<std::string>{"2000", "2001", "2002", "2003", "0504"}));
+}
+
+// The export file's name is predictable too: a link or a FIFO planted there is
+// refused, never written through nor waited on.
+TEST(TarnwickPrimeProgramTest, HistoryExportRefusesPlantedLinksAndFifos) {
+    const std::string name = "OrlascPrimeLog_20231114_221320.txt";
+    struct Case {
+        const char* what;
+        // Plants the file in the folder; returns a reader kept open on a FIFO, or -1.
+        std::function<int(const twtest::TempDir&)> plant;
+    };
+    const Case cases[] = {
+        {"link to a file",
+         [&](const twtest::TempDir& d) { return symlink(d.file("victim").c_str(), d.file(name).c_str()) - 1; }},
+        {"link to a missing file",
+         [&](const twtest::TempDir& d) { return symlink(d.file("missing").c_str(), d.file(name).c_str()) - 1; }},
+        {"FIFO without a reader", [&](const twtest::TempDir& d) { return mkfifo(d.file(name).c_str(), 0600) - 1; }},
+        {"FIFO with a reader",
+         [&](const twtest::TempDir& d) {
+             return mkfifo(d.file(name).c_str(), 0600) == 0
+                        ? open(d.file(name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                        : -2;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        twtest::TempDir dir;
+        twtest::WriteFile(dir.file("victim"), "keep\n");
+        const int reader = c.plant(dir);
+        ASSERT_GE(reader, -1);
+        const ToolRun run =
+            RunTool(dir, kNowLine + "node /dev/sda sata serial=HIST01\nnode /dev/sda maker log_entries=2\n",
+                    {"--get-orlasc-prime-log", "/dev/sda"});
+        EXPECT_FALSE(run.result.timedOut);
+        EXPECT_EQ(run.result.exitStatus, 0);
+        EXPECT_EQ(run.result.out, "Orlasc Prime log is saved to file " + name + "Error: Write log failed\n fail\n\n");
+        EXPECT_EQ(twtest::ReadFile(dir.file("victim")), "keep\n");
+        EXPECT_NE(access(dir.file("missing").c_str(), F_OK), 0);
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_EQ(read(reader, &byte, 1), 0);  // nothing went into the FIFO
+            close(reader);
+        }
+    }
 }
 
 TEST(TarnwickPrimeProgramTest, SettingTheRateSendsSetFeatures) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -439,6 +440,70 @@ TEST(TarnwickRecordingTest, ImmediateCaptureShortWriteLeavesTheLogAsItWas) {
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, "Error: Write log failed\n");
     EXPECT_EQ(machine.log(), old);
+}
+
+// Two recordings and a loop of immediate captures append to one log at once,
+// on the real clock: zero-period recordings capture without pause for their
+// one-second total. Calls of about 5 KiB (five drives of 30 attributes) make
+// another appender's half-done write easy to catch.
+TEST(TarnwickRecordingTest, ConcurrentWritersLeaveOnlyWholeLines) {
+    std::string nodes;
+    std::string ids = "1";
+    for (int id = 2; id <= 30; ++id) ids += "," + std::to_string(id);
+    const std::vector<std::string> serials = {"CONC0001", "CONC0002", "CONC0003", "CONC0004", "CONC0005"};
+    std::string devices;
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+        const std::string path = std::string("/dev/sd") + static_cast<char>('a' + i);
+        nodes += "node " + path + " sata serial=" + serials[i] + " smart_ids=" + ids + "\n";
+        devices += (i == 0 ? "" : ";") + path;
+    }
+    Machine machine(nodes, false);
+    twtest::WriteFile(machine.dir.file("log.txt"), "");
+    // "$@" is the immediate capture; its count goes to runs.txt.
+    const std::string script =
+        "for r in 1 2; do (\"$0\" -lo \"$2\" 0 0 log.txt >/dev/null; echo $? >rec$r.txt) & done; n=0; f=0; "
+        "while [ ! -s rec1.txt ] || [ ! -s rec2.txt ]; do "
+        "if \"$0\" \"$@\" >/dev/null; then n=$((n+1)); else f=$((f+1)); fi; done; "
+        "echo $n $f >runs.txt; wait";
+    const twtest::ProcessResult result = machine.run({"-ln", devices, "log.txt"}, script);
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(twtest::ReadFile(machine.dir.file("rec1.txt")), "0\n");
+    EXPECT_EQ(twtest::ReadFile(machine.dir.file("rec2.txt")), "0\n");
+    long runs = 0;
+    long failed = -1;
+    std::istringstream(twtest::ReadFile(machine.dir.file("runs.txt"))) >> runs >> failed;
+    EXPECT_EQ(failed, 0);
+
+    const std::string log = machine.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+    std::size_t headers = 0;
+    std::size_t empty = 0;
+    std::size_t torn = 0;
+    std::map<std::string, long> counts;  // "tag serial"
+    for (const std::string& line : Lines(log)) {
+        if (line.empty()) {
+            ++empty;
+        } else if (line.rfind("header;{", 0) == 0 && line.compare(line.size() - 2, 2, "]}") == 0) {
+            ++headers;
+        } else {
+            const std::vector<std::string> f = Fields(line);
+            if (f.size() == 8 + 7 * 30 && line.back() == ';' && (f[0] == "log" || f[0] == "logNow") && f[1] == f[5]) {
+                ++counts[f[0] + " " + f[1]];
+            } else {
+                ++torn;
+            }
+        }
+    }
+    EXPECT_EQ(empty, 0u);
+    EXPECT_EQ(torn, 0u);
+    EXPECT_EQ(headers, 2u);
+    // Every call wrote the lines of all drives; the last capture ran after the loop.
+    for (const std::string& serial : serials) {
+        EXPECT_EQ(counts["logNow " + serial], runs + 1) << serial;
+        EXPECT_EQ(counts["log " + serial], counts["log " + serials[0]]) << serial;
+    }
+    EXPECT_GT(counts["log " + serials[0]], 2);
 }
 
 // A bridge that aborts SMART READ DATA and drops the sense: the buffer still

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -376,6 +378,67 @@ TEST_F(CaptureLogAppend, HeaderIsOneSilentAttempt) {
     sim::UseRealClock();
 }
 
+// Appenders lock the log for the last-byte check and the write. The test holds
+// the lock from a descriptor of its own and lets it go after some of the
+// appender's waits; once the attempts are used up the append goes out
+// unlocked, so that a reader holding the lock cannot stop a recording.
+TEST_F(CaptureLogAppend, WaitsForTheLockWithinItsAttempts) {
+    const std::list<sDriveInfo> drives = {SampleDrive()};
+    sHeaderLogData header;
+    header.testName = "T";
+    constexpr int kNotHeld = -1;
+    constexpr int kHeldThroughout = 100;
+    struct Case {
+        const char* what;
+        bool isHeader;
+        int releaseAfter;  // the appender's waits before the test lets the lock go
+        int waits;
+        bool lockedAtWrite;  // someone (the appender, unless the test still does) holds the lock at the write
+    };
+    const Case cases[] = {
+        {"not held", false, kNotHeld, 0, true},
+        {"released after three waits", false, 3, 3, true},
+        {"released after the last wait", false, 9, 9, true},
+        {"held throughout", false, kHeldThroughout, 9, true},
+        // One attempt to open, but the same turns for the lock.
+        {"header, not held", true, kNotHeld, 0, true},
+        {"header, released after three waits", true, 3, 3, true},
+        {"header, held throughout", true, kHeldThroughout, 9, true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = m_dir.file("capture.log");
+        twtest::WriteFile(path, "old\n");
+        const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(holder, 0);
+        if (c.releaseAfter != kNotHeld) {
+            ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0) << c.what;
+        }
+        sim::UseVirtualClock(1000);
+        int waits = 0;
+        sim::AfterEachVirtualSleep([&] {
+            if (++waits == c.releaseAfter) flock(holder, LOCK_UN);
+        });
+        bool lockedAtWrite = false;
+        sim::WatchWrites(path, [&] {
+            const int probe = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            lockedAtWrite = flock(probe, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+            close(probe);
+        });
+        testing::internal::CaptureStdout();
+        const bool ok = c.isHeader ? AppendHeader(header, path) : AppendHistory(drives, path, false);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        sim::StopWatchingWrites();
+        sim::AfterEachVirtualSleep(nullptr);
+        close(holder);
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(waits, c.waits) << c.what;
+        EXPECT_EQ(lockedAtWrite, c.lockedAtWrite) << c.what;
+        EXPECT_EQ(twtest::ReadFile(path), "old\n" + (c.isHeader ? ToString(header) : ToString(drives, false)))
+            << c.what;
+    }
+    sim::UseRealClock();
+}
+
 // Just enough of JSON to tell whether a header line is valid: objects,
 // arrays and strings, whose decoded values are collected in order.
 class JsonReader {
@@ -474,23 +537,33 @@ TEST(CaptureLogText, OutsideTextsKeepTheStructure) {
         std::string::npos)
         << json;
 
+    // A configured path is cut at its NUL when opened; the line shows it whole but tame.
+    const std::string path = std::string("/dev/sda\0\x01X\n;", 13);
     sDriveInfo drive = SampleDrive();
+    drive.identify.name = path;
     drive.identify.model = nasty;
     drive.identify.serial = "S;1\r\n";
     drive.identify.version = "F\x1f;";
     const std::string ata = ToString(drive, false);
     EXPECT_EQ(Count(ata, ';'), 8u + 7u * 2u) << ata;
     EXPECT_EQ(ata.find('\n'), std::string::npos);
-    EXPECT_EQ(ata.rfind("log;S_1__;1700000000;/dev/sda;Q\"B\\S_N_E_nd;S_1__;F__;59.6263;9;", 0), 0u) << ata;
+    EXPECT_EQ(ata.rfind("log;S_1__;1700000000;/dev/sda__X__;Q\"B\\S_N_E_nd;S_1__;F__;59.6263;9;", 0), 0u) << ata;
 
     NvmeDevice nvme = SampleNvme();
+    nvme.identity.node = std::string("/dev/nvme0n1\0\n;", 15);
     nvme.identity.model = nasty;
     nvme.identity.serial = "N;\n";
     nvme.identity.firmware = ";";
     const std::string nvmeLine = ToString(nvme, false);
     EXPECT_EQ(Count(nvmeLine, ';'), 68u);
     EXPECT_EQ(Count(nvmeLine, '\n'), 1u);
-    EXPECT_EQ(nvmeLine.rfind("log;N__;4000000000;/dev/nvme0n1;Q\"B\\S_N_E_nd;_;Capacity;", 0), 0u) << nvmeLine;
+    EXPECT_EQ(nvmeLine.rfind("log;N__;4000000000;/dev/nvme0n1___;Q\"B\\S_N_E_nd;_;Capacity;", 0), 0u) << nvmeLine;
+
+    sRawDriveInfo raw = SampleRaw("", 0);
+    raw.source = path;
+    const std::string block = ToString(raw);
+    EXPECT_EQ(block.substr(0, block.find('\n') + 1), "1700000001;/dev/sda__X__;\n");
+    EXPECT_EQ(Lines(block).size(), 52u);
 }
 
 // One append over the states a log file can be in. Each case runs in a child,

@@ -32,6 +32,7 @@ struct State {
     std::time_t now = 0;
     long long micros = 0;  // fraction of a second not yet added to now
     long long slept = 0;   // all virtual sleeping, in microseconds
+    std::function<void()> afterSleep;
 };
 
 State& S() {
@@ -272,6 +273,7 @@ void UseVirtualClock(std::time_t start) {
     S().now = start;
     S().micros = 0;
     S().slept = 0;
+    S().afterSleep = nullptr;
 }
 
 void UseRealClock() {
@@ -294,12 +296,22 @@ long long VirtualMicrosSlept() {
     return S().slept;
 }
 
-void AdvanceVirtualClock(long long micros) {
+void AfterEachVirtualSleep(std::function<void()> hook) {
     std::lock_guard<std::recursive_mutex> guard(S().lock);
-    S().slept += micros;
-    S().micros += micros;
-    S().now += static_cast<std::time_t>(S().micros / 1000000);
-    S().micros %= 1000000;
+    S().afterSleep = std::move(hook);
+}
+
+void AdvanceVirtualClock(long long micros) {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::recursive_mutex> guard(S().lock);
+        S().slept += micros;
+        S().micros += micros;
+        S().now += static_cast<std::time_t>(S().micros / 1000000);
+        S().micros %= 1000000;
+        hook = S().afterSleep;
+    }
+    if (hook) hook();
 }
 
 void RegisterKind(const std::string& kind, KindFactory factory) {

@@ -99,6 +99,9 @@ bool VirtualClockActive();
 std::time_t VirtualNow();
 // Everything slept on the virtual clock since it was started, in microseconds.
 long long VirtualMicrosSlept();
+// Runs hook (when given) after each virtual sleep, so that a test can change
+// the world between a caller's retries; starting the virtual clock clears it.
+void AfterEachVirtualSleep(std::function<void()> hook);
 
 // Node kinds that a fixture file can name: "node <path> <kind> key=value ...".
 using Params = std::map<std::string, std::string>;
