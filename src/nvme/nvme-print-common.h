@@ -1,11 +1,14 @@
 #pragma once
 // Pieces shared by the text and JSON printers of the NVMe command-line tool:
-// counter readings, the firmware revision text, the sanitize status text and
-// the walk of a namespace identification descriptor list.
+// counter readings, the firmware revision text, the sanitize status text,
+// the reservation report's header fields and the walk of a namespace
+// identification descriptor list.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "nvme/NvmeStruct.h"
 
 namespace nvmetool {
 
@@ -26,6 +29,10 @@ const char* fw_to_string(uint64_t fw);
 
 // The sanitize status text of bits 2:0 of a sanitize log's status word.
 const char* get_sanitize_log_sstat_status_str(uint16_t status);
+
+// The header fields of a reservation report (gen, rtype, regctl, ptpls) fill
+// its first bytes, at the same offsets in the standard and extended forms.
+constexpr int kReservationHeaderFields = offsetof(nvme_reservation_status, resv10);
 
 // Calls visit with the type, identifier and identifier length of each
 // descriptor of a 4096-byte namespace identification descriptor list, in

@@ -1,6 +1,5 @@
 #include "nvme/nvme-print-json.h"
 
-#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +15,6 @@ namespace {
 
 constexpr int kPowerStates = 32;  // descriptors an Identify Controller page holds
 constexpr int kLbaFormats = 16;   // formats an Identify Namespace page holds
-constexpr int kReservationHeaderFields = offsetof(nvme_reservation_status, resv10);
 
 // The field's characters up to the first NUL, at most size of them.
 std::string field_text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }

@@ -1,6 +1,5 @@
 #include "nvme/nvme-print-log.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "nvme/nvme-names.h"
@@ -16,7 +15,6 @@ constexpr int kKelvinOffset = 273;
 constexpr int kSmartSensors = 8;
 constexpr int kFirmwareSlots = 7;
 constexpr int kOpcodes = 256;
-constexpr int kReservationHeaderFields = offsetof(nvme_reservation_status, resv10);
 constexpr const char* kErrorSeparator = ".................";
 
 uint16_t Le16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
