@@ -11,7 +11,10 @@ nvme=/dev/nvme0n1
 log=/tmp/rec.txt
 
 # 0.0003 h is one second; 0.00084 h three seconds: captures at 0, 1, 2 and 3 s (or later, when a
-# capture takes longer than a cycle on the emulated machine).
+# capture takes longer than a cycle on the emulated machine). The end is three seconds after the
+# program's first clock reading, which may lie a second before the first capture (the header's reads
+# come in between) but not before the time taken here.
+started=$(date +%s)
 run zqTarnwick -lo "$sata;$nvme" 0.0003 0.00084 "$log" -tn "lab run"
 expect_status "the recording ran its full time" 0
 expect "the banner lists both drives in path order" "Drives list: $nvme $sata "
@@ -25,9 +28,8 @@ check "the lines alternate namespace, disk" \
   test "$(grep '^log;' "$log" | cut -d';' -f4 | uniq -c | awk '$1 != 1' | wc -l)" = 0
 check "the first line is the namespace's" test "$(grep -m1 '^log;' "$log" | cut -d';' -f4)" = "$nvme"
 check "the disk's lines carry its serial" test "$(grep "^log;[^;]*;[^;]*;$sata;" "$log" | cut -d';' -f2 | sort -u)" = "$(drive serial $sata)"
-first=$(grep -m1 '^log;' "$log" | cut -d';' -f3)
 last=$(grep '^log;' "$log" | tail -n1 | cut -d';' -f3)
-check "the last capture is at or after the end ($first .. $last)" test $((last - first)) -ge 3
+check "the last capture is at or after the end ($started .. $last)" test $((last - started)) -ge 3
 
 cat >/tmp/raw.cfg <<CFG
 CONFIG_MODE = MANUAL
