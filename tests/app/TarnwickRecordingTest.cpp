@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -174,6 +175,10 @@ TEST(TarnwickRecordingTest, JedecRunsHundredHoursInDailyCycles) {
 TEST(TarnwickRecordingTest, ZeroPeriodCapturesWithoutSleepingUntilTheEnd) {
     // Only the real clock moves without sleeps: this run takes one or two seconds.
     Machine machine("node /dev/sda sata\n", false);
+    // The end is one second after the program's first clock reading, which
+    // comes no earlier than this one; the header is read before the first
+    // capture, so that capture may already lie at the end.
+    const long started = static_cast<long>(std::time(nullptr));
     const twtest::ProcessResult result = machine.run({"-lo", "/dev/sda", "abc", "0", "log.txt"});
     EXPECT_EQ(result.exitStatus, 0);
     // A one-second total shows no run time.
@@ -182,8 +187,8 @@ TEST(TarnwickRecordingTest, ZeroPeriodCapturesWithoutSleepingUntilTheEnd) {
     for (const std::string& line : Lines(machine.log())) {
         if (line.rfind("log;", 0) == 0) times.push_back(std::stol(Fields(line).at(2)));
     }
-    ASSERT_GE(times.size(), 2u);
-    EXPECT_GE(times.back() - times.front(), 1);
+    ASSERT_FALSE(times.empty());
+    EXPECT_GE(times.back() - started, 1);
     EXPECT_LE(times.back() - times.front(), 2);
 }
 
@@ -503,7 +508,9 @@ TEST(TarnwickRecordingTest, ConcurrentWritersLeaveOnlyWholeLines) {
         EXPECT_EQ(counts["logNow " + serial], runs + 1) << serial;
         EXPECT_EQ(counts["log " + serial], counts["log " + serials[0]]) << serial;
     }
-    EXPECT_GT(counts["log " + serials[0]], 2);
+    // Each recording captures at least once, and only once when reading the
+    // header took it into the second its run ends in.
+    EXPECT_GE(counts["log " + serials[0]], 2);
 }
 
 // A bridge that aborts SMART READ DATA and drops the sense: the buffer still
