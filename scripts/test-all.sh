@@ -16,8 +16,9 @@ ctest --preset asan -j "$jobs" -L unit
 echo "== fuzz targets (${fuzz_seconds}s each, ${jobs} at a time)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
-# One target: its own corpus folder plus the seeds kept in the repo. On a
-# finding, the whole log is shown and the stage fails.
+# One target: its own corpus folder plus the seeds kept in the repo. Every
+# sanitizer report is fatal in this build; on a finding, the input is saved
+# beside the log, the whole log is shown and the stage fails.
 run_fuzz() {
   local target=$1 name seeds log
   name=$(basename "$target")
@@ -26,7 +27,7 @@ run_fuzz() {
   log="build/fuzz/corpus/$name.log"
   mkdir -p "build/fuzz/corpus/$name"
   if "$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -print_final_stats=0 \
-      "build/fuzz/corpus/$name" $seeds >"$log" 2>&1; then
+      -artifact_prefix="build/fuzz/corpus/$name-" "build/fuzz/corpus/$name" $seeds >"$log" 2>&1; then
     echo "-- $name: $(tail -n 1 "$log")"
   else
     echo "-- $name FAILED"

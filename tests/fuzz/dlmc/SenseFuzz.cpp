@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     uint8_t area[kSenseBytes] = {};
-    std::memcpy(area, sense.data(), sense.size() < sizeof area ? sense.size() : sizeof area);
+    if (!sense.empty()) std::memcpy(area, sense.data(), sense.size() < sizeof area ? sense.size() : sizeof area);
     std::vector<uint8_t> exact(area, area + delivered);
     ata_regs from_area{}, from_exact{};
     sat_reply area_reply = judge_sat_reply(area, delivered, host, driver, &from_area);
