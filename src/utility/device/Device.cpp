@@ -139,16 +139,22 @@ bool Device::readSmartData() { return executeCommand(0, 1, COMMON_SMART_READ_DAT
 
 bool Device::readSmartThreshold() { return executeCommand(0, 1, COMMON_SMART_READ_THRESHOLD); }
 
-bool Device::read(std::uint32_t lba, std::uint32_t count) { return executeCommand(lba, count, COMMON_READ); }
+// A 28-bit READ or WRITE takes a count of 0 for 256 sectors, which the host
+// would never move: such a transfer is refused before it is sent.
+bool Device::read(std::uint32_t lba, std::uint32_t count) {
+    return count != 0 && executeCommand(lba, count, COMMON_READ);
+}
 
-bool Device::write(std::uint32_t lba, std::uint32_t count) { return executeCommand(lba, count, COMMON_WRITE); }
+bool Device::write(std::uint32_t lba, std::uint32_t count) {
+    return count != 0 && executeCommand(lba, count, COMMON_WRITE);
+}
 
 bool Device::readSector(std::uint32_t lba, std::uint32_t count) {
-    return executeCommand(lba, count, COMMON_READ_SECTOR);
+    return count != 0 && executeCommand(lba, count, COMMON_READ_SECTOR);
 }
 
 bool Device::writeSector(std::uint32_t lba, std::uint32_t count) {
-    return executeCommand(lba, count, COMMON_WRITE_SECTOR);
+    return count != 0 && executeCommand(lba, count, COMMON_WRITE_SECTOR);
 }
 
 bool Device::readWithStatus(eCommonCommandCode op, unsigned char* sector) {

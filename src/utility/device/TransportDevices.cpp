@@ -22,9 +22,14 @@ constexpr std::uint32_t kNvmeIdentifySectors = 8;
     bool Class::readSmartData() { return runCommand(0, 1, ORG_ATA_SMART_READ_DATA); } \
     bool Class::readSmartThreshold() { return runCommand(0, 1, ORG_ATA_SMART_READ_THRESHOLD); }
 
-#define TW_ATA_TRANSFERS(Class)                                                                                   \
-    bool Class::read(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_ATA_READ_DMA); } \
-    bool Class::write(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_ATA_WRITE_DMA); }
+// A 28-bit READ or WRITE DMA takes a count of 0 for 256 sectors: refused.
+#define TW_ATA_TRANSFERS(Class)                                         \
+    bool Class::read(std::uint32_t lba, std::uint32_t count) {          \
+        return count != 0 && runCommand(lba, count, ORG_ATA_READ_DMA);  \
+    }                                                                   \
+    bool Class::write(std::uint32_t lba, std::uint32_t count) {         \
+        return count != 0 && runCommand(lba, count, ORG_ATA_WRITE_DMA); \
+    }
 
 #define TW_SCSI_TRANSFERS(Class)                                                                                  \
     bool Class::read(std::uint32_t lba, std::uint32_t count) { return runCommand(lba, count, ORG_SCSI_READ_10); } \

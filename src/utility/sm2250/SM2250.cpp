@@ -154,14 +154,16 @@ bool SM2250::ExecSequence(Device& device) {
     return true;
 }
 
+// A data phase of 0 sectors would be 256 to the drive: refused before the
+// command sector is written.
 bool SM2250::ExecReadCommand(Device& device, std::uint8_t n) {
-    if (!Write(device, kCommandLba, 1)) return false;
+    if (n == 0 || !Write(device, kCommandLba, 1)) return false;
     return Read(device, kCommandLba, n);
 }
 
 bool SM2250::ExecWriteCommand(Device& device, const unsigned char* data, std::uint8_t n) {
     // Without data the data phase would send the command sector again as page data.
-    if (data == nullptr) return false;
+    if (data == nullptr || n == 0) return false;
     if (!Write(device, kCommandLba, 1)) return false;
     device.fillWriteBuffer(data, n * kSectorSize);
     return Write(device, kCommandLba, n);

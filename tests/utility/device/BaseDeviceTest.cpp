@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -211,6 +212,26 @@ TEST_F(BaseDeviceTest, ACommandTheDriveRefusesIsNoSuccess) {
         EXPECT_TRUE(c.run());
         c.refuse();
         EXPECT_FALSE(c.run());
+    }
+}
+
+// A 28-bit READ or WRITE DMA takes a count of 0 for 256 sectors.
+TEST_F(BaseDeviceTest, ZeroSectorTransfersSendNothing) {
+    m_sata->setHandler(0xCA, [](const sim::AtaRequest&) { return sim::AtaReply::Done(); });
+    ATADevice ata;
+    ASSERT_TRUE(ata.initDevice("/dev/sda"));
+    struct Case {
+        const char* opcode;
+        bool (ATADevice::*transfer)(std::uint32_t, std::uint32_t);
+    };
+    const Case cases[] = {{"C8", &ATADevice::read}, {"CA", &ATADevice::write}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        sim::ClearCommandLog();
+        EXPECT_FALSE((ata.*c.transfer)(100, 0));
+        EXPECT_EQ(Sent(), Names{});
+        EXPECT_TRUE((ata.*c.transfer)(100, 1));
+        EXPECT_EQ(Sent(), Names{c.opcode});
     }
 }
 

@@ -218,6 +218,28 @@ TEST_F(ReadyDeviceTest, TransfersStayWithinTheDataArea) {
     EXPECT_EQ(Sent(), Names{"C8"});
 }
 
+// A 28-bit READ or WRITE takes a count of 0 for 256 sectors, which nobody
+// moves: such a transfer is refused before it is sent.
+TEST_F(ReadyDeviceTest, ZeroSectorTransfersSendNothing) {
+    for (std::uint8_t opcode : {0xCA, 0x30}) {
+        m_drive->setHandler(opcode, [](const sim::AtaRequest&) { return sim::AtaReply::Done(); });
+    }
+    struct Case {
+        const char* opcode;
+        bool (Device::*transfer)(std::uint32_t, std::uint32_t);
+    };
+    const Case cases[] = {
+        {"C8", &Device::read}, {"CA", &Device::write}, {"20", &Device::readSector}, {"30", &Device::writeSector}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        sim::ClearCommandLog();
+        EXPECT_FALSE((m_device.*c.transfer)(100, 0));
+        EXPECT_EQ(Sent(), Names{});
+        EXPECT_TRUE((m_device.*c.transfer)(100, 1));
+        EXPECT_EQ(Sent(), Names{c.opcode});
+    }
+}
+
 TEST_F(ReadyDeviceTest, WriteSendsWhatWasPlacedInTheDataArea) {
     std::vector<unsigned char> bytes(2 * kSectorSize);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(i % 251);

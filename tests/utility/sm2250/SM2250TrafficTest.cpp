@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -212,6 +213,33 @@ TEST_F(SM2250TrafficTest, ZeroSectorCommandsSendNothing) {
         EXPECT_EQ(Sent(), Traffic{});
     }
     EXPECT_TRUE(m_drive->commands().empty());
+}
+
+// The command sector goes first, so a data phase of 0 sectors (256 to the
+// drive) is refused before it.
+TEST_F(SM2250TrafficTest, DataPhaseOfZeroSectorsSendsNothing) {
+    const Bytes page = Pattern(512);
+    struct Case {
+        const char* name;
+        std::function<bool(Device&, std::uint8_t)> run;
+        Traffic oneSector;
+    };
+    const Case cases[] = {
+        {"read", [](Device& d, std::uint8_t n) { return SM2250::ExecReadCommand(d, n); }, {"W 55AA 1", "R 55AA 1"}},
+        {"write",
+         [&page](Device& d, std::uint8_t n) { return SM2250::ExecWriteCommand(d, page.data(), n); },
+         {"W 55AA 1", "W 55AA 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SM2250::ExecSequence(m_device));
+        ASSERT_TRUE(SM2250::FillResetCpuCommand(m_device.getBufferPtr()));
+        sim::ClearCommandLog();
+        EXPECT_FALSE(c.run(m_device, 0));
+        EXPECT_EQ(Sent(), Traffic{});
+        EXPECT_TRUE(c.run(m_device, 1));
+        EXPECT_EQ(Sent(), c.oneSector);
+    }
 }
 
 TEST_F(SM2250TrafficTest, WrappersUseTheDeviceTransfers) {
