@@ -332,10 +332,11 @@ TEST(TarnwickRecordingTest, LogThatTakesNoHeaderEndsTheRecordingAtOnce) {
         {"SCSI generic node", "/dev/sg1", ""},
         {"bsg node", "/dev/bsg/1:0:0:0", ""},
         {"NVMe controller node", "/dev/nvme0", ""},
+        {"NVMe generic node", "/dev/ng0n1", ""},
     };
     const char nodes[] =
         "node /dev/sda sata\nnode /dev/sdb sata\nnode /dev/sg1 sata\nnode /dev/bsg/1:0:0:0 sata\n"
-        "node /dev/nvme0 nvme block=0\n";
+        "node /dev/nvme0 nvme block=0\nnode /dev/ng0n1 nvme block=0\n";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Machine machine(nodes);

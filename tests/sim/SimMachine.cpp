@@ -99,6 +99,8 @@ CharClass CharClassOf(const std::string& path) {
     if (path.rfind("/dev/bsg/", 0) == 0) return {"bsg", 247};
     if (path.rfind("/dev/nvme", 0) == 0 && path.size() > 9 && std::isdigit(static_cast<unsigned char>(path[9])))
         return {"nvme", 242};
+    if (path.rfind("/dev/ng", 0) == 0 && path.size() > 7 && std::isdigit(static_cast<unsigned char>(path[7])))
+        return {"nvme-generic", 241};
     return {"misc", 10};
 }
 

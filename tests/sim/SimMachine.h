@@ -49,7 +49,8 @@ public:
 
     // Block device (sd*, nvme*n*) or character device (sg*, nvme controllers).
     // The sysfs class of a character node follows from its path: scsi_generic
-    // for /dev/sg*, bsg for /dev/bsg/*, nvme for /dev/nvme<digit>*, misc else.
+    // for /dev/sg*, bsg for /dev/bsg/*, nvme for /dev/nvme<digit>*, nvme-generic
+    // for /dev/ng<digit>*, misc else.
     virtual bool isBlockDevice() const { return true; }
 
     const std::string& path() const { return m_path; }

@@ -72,5 +72,5 @@ bool SystemUtil::IsDriveNode(const std::string& path) {
     if (length <= 0) return false;
     const std::string text(target, static_cast<std::size_t>(length));
     const std::string name = text.substr(text.rfind('/') + 1);
-    return name == "scsi_generic" || name == "bsg" || name == "nvme";
+    return name == "scsi_generic" || name == "bsg" || name == "nvme" || name == "nvme-generic";
 }

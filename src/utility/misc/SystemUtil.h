@@ -23,9 +23,9 @@ public:
     // The path itself after following links.
     static bool DirExists(const std::string& path);
     static bool FileExists(const std::string& path);
-    // A block device, or a character device of the SCSI generic, bsg or NVMe
-    // class (after following links): a node that takes written bytes as data
-    // on the medium or as a drive command.
+    // A block device, or a character device of the SCSI generic, bsg, NVMe or
+    // NVMe generic class (after following links): a node that takes written
+    // bytes as data on the medium or as a drive command.
     static bool IsDriveNode(const std::string& path);
     // Shell command lines with path as one quoted operand.
     static std::string GetCmdMakeDir(const std::string& path);

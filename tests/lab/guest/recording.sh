@@ -2,7 +2,7 @@
 # Recordings on the real drivers: a short one-second-cycle recording of a SATA disk and an NVMe namespace
 # (session header, one line per drive and cycle in path order, the closing status), a configuration file
 # with raw output, the immediate capture, a drive that cannot be opened ending the recording, and a log on a
-# read-only file system ending it at once.
+# read-only file system or on a drive node ending it at once.
 . /lab/check.sh
 need zqTarnwick
 
@@ -69,4 +69,19 @@ expect_status "a log that takes no header ends the recording with 1" 1
 expect "it says so" "Error: Write log failed"
 check "it says so once, no capture was tried" test "$(printf '%s\n' "$OUT" | grep -c 'Write log failed')" = 1
 umount /tmp/ro
+
+# A drive node is no log: the recording ends before the header is built, so no command reaches the
+# recorded disk, and nothing is written through the node (its bsg and sg nodes are the disk's own).
+disk_commands() { cat /sys/block/sda/device/iorequest_cnt; }
+first_64k() { dd if=/dev/sda bs=64k count=1 iflag=direct 2>/dev/null | md5sum; }
+disk_before=$(first_64k)
+for node in /dev/sda /dev/sg0 "/dev/bsg/$(ls /sys/block/sda/device/bsg)" /dev/nvme0 /dev/ng0n1; do
+  commands=$(disk_commands)
+  run zqTarnwick -lo /dev/sda 0.0003 0.0006 "$node"
+  expect_status "a drive node as the log ($node) ends the recording" 1
+  expect "it says so" "Error: Write log failed"
+  reject "no drive error is printed" "[Error]"
+  check "no command reached the disk ($commands)" test "$(disk_commands)" = "$commands"
+done
+check "the disk's first 64 KiB read the same" test "$(first_64k)" = "$disk_before"
 finish

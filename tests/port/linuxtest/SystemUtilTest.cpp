@@ -109,10 +109,10 @@ TEST(SystemUtilLinuxTest, DriveNodesAreBlockDevicesAndPassThroughNodes) {
         Simulated simulated;
         bool drive;
     } cases[] = {
-        {"/dev/sdb", Block, true},        {"/dev/nvme0n1", Block, true},    {"/dev/sg1", Char, true},
-        {"/dev/bsg/1:0:0:0", Char, true}, {"/dev/nvme0", Char, true},       {"/dev/nvme-fabrics", Char, false},
-        {"/dev/null", No, false},         {dir.file("fifo"), No, false},    {dir.file("file"), No, false},
-        {dir.path(), No, false},          {dir.file("missing"), No, false},
+        {"/dev/sdb", Block, true},          {"/dev/nvme0n1", Block, true}, {"/dev/sg1", Char, true},
+        {"/dev/bsg/1:0:0:0", Char, true},   {"/dev/nvme0", Char, true},    {"/dev/ng0n1", Char, true},
+        {"/dev/nvme-fabrics", Char, false}, {"/dev/null", No, false},      {dir.file("fifo"), No, false},
+        {dir.file("file"), No, false},      {dir.path(), No, false},       {dir.file("missing"), No, false},
     };
     for (const auto& c : cases) {
         if (c.simulated != No) sim::Install(c.path, std::make_shared<SilentNode>(c.simulated == Block));
