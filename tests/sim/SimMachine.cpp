@@ -92,15 +92,19 @@ struct CharClass {
     unsigned major;
 };
 
+// prefix followed by a digit, as in /dev/nvme0 (not /dev/nvme-fabrics).
+bool NumberedAfter(const std::string& path, const std::string& prefix) {
+    return path.rfind(prefix, 0) == 0 && path.size() > prefix.size() &&
+           std::isdigit(static_cast<unsigned char>(path[prefix.size()]));
+}
+
 // Each class has a major of its own, so that a device number names its class
 // even when two nodes share a minor.
 CharClass CharClassOf(const std::string& path) {
     if (path.rfind("/dev/sg", 0) == 0) return {"scsi_generic", 21};
     if (path.rfind("/dev/bsg/", 0) == 0) return {"bsg", 247};
-    if (path.rfind("/dev/nvme", 0) == 0 && path.size() > 9 && std::isdigit(static_cast<unsigned char>(path[9])))
-        return {"nvme", 242};
-    if (path.rfind("/dev/ng", 0) == 0 && path.size() > 7 && std::isdigit(static_cast<unsigned char>(path[7])))
-        return {"nvme-generic", 241};
+    if (NumberedAfter(path, "/dev/nvme")) return {"nvme", 242};
+    if (NumberedAfter(path, "/dev/ng")) return {"nvme-generic", 241};
     return {"misc", 10};
 }
 
